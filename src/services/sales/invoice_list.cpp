@@ -7,6 +7,7 @@
 #include "ledger/account_lookups.h"
 #include "core/console.h"
 #include "ledger/currency_converter.h"
+#include "ledger/ledger.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
@@ -360,7 +361,10 @@ void add_invoice_figures(CurrencyConverter& rates, const Record& invoice, const 
 void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, InvoiceSelectionTotals& totals)
 {
     try {
-        const TrialBalance period_tb = db.get_trial_balance(period.from, period.to, true, true, true);
+        // Both at once, from the journals' day totals: a tick on a large book reads no line twice.
+        const std::vector<TrialBalance> trial_balances = LedgerEngine(db).get_trial_balances(
+            {{period.from, period.to, true, true}, {LedgerEngine::beginning_of_books(), period.to, false, true}});
+        const TrialBalance& period_tb = trial_balances.front();
         try {
             for (const Record& account : db.query(QStringLiteral(
                      "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Income'"))) {
@@ -378,8 +382,7 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
                 "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (name LIKE '%Trade Debtors%' "
                 "OR name LIKE '%Accounts Receivable%') ORDER BY rowid LIMIT 1"));
             if (!debtors.isEmpty()) {
-                const TrialBalance cumulative = db.get_trial_balance(QStringLiteral("0001-01-01"), period.to, false,
-                                                                     true, true);
+                const TrialBalance& cumulative = trial_balances.back();
                 totals.debtors =
                     cumulative.value(debtors.first().value(QStringLiteral("code")).toString().trimmed()).balance();
             }
