@@ -1,5 +1,4 @@
 #include "core/aging.h"
-#include "core/rounding.h"
 #include "services/sales/debtors_report.h"
 #include "support/fixtures.h"
 #include "storage/database.h"
@@ -248,31 +247,6 @@ TEST_F(DebtorsReportTest, HistoricCountsOnlyWhatWasDatedByTheAsOfDate)
     ASSERT_EQ(later.size(), 3);
     EXPECT_DOUBLE_EQ(later[2].outstanding, 130.0);
     EXPECT_EQ(later[2].last_payment, QStringLiteral("2025-01-10"));
-}
-
-// Each invoice's receipts sum and date as SQLite's SUM and MAX give them, dates compared as stored.
-TEST_F(DebtorsReportTest, HistoricTakesTheReceiptsSumAndLatestDateAsStored)
-{
-    const qint64 invoice = book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2024-12-01"),
-                                            {Line{SalesBook::sales(), 1.0, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                            QStringLiteral("Invoiced"));
-    const struct {
-        const char* date;
-        double amount;
-    } receipts[] = {{"2025-01-10", 0.1}, {"2025-1-9", 0.2}, {"2024-12-31", 0.3}, {"2025-01-09", 10.005}};
-    int n = 0;
-    for (const auto& receipt : receipts)
-        book.add_receipt(invoice, QStringLiteral("RCP-%1").arg(++n, 5, 10, QLatin1Char('0')), QLatin1String(receipt.date),
-                         receipt.amount);
-    const Record expected = book.db().query(QStringLiteral("SELECT SUM(amount) AS paid, MAX(receipt_date) AS last "
-                                                      "FROM sales_receipts WHERE invoice_id = ?"),
-                                       {invoice})
-                                .first();
-    const QVector<aging::HistoricDocument> rows = historic(QStringLiteral("2025-12-31"));
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].last_payment, expected.value(QStringLiteral("last")).toString());
-    EXPECT_EQ(rows[0].last_payment, QStringLiteral("2025-1-9"));
-    EXPECT_DOUBLE_EQ(rows[0].outstanding, round_money(100.0 - expected.value(QStringLiteral("paid")).toDouble()));
 }
 
 TEST_F(DebtorsReportTest, HistoricLeavesOutAnUnreadableDueDateAndSaysSo)

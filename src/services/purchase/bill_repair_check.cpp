@@ -10,10 +10,11 @@ namespace purchase {
 
 BillRepairCheck::~BillRepairCheck() { _drop(); }
 
-void BillRepairCheck::wait() const
+void BillRepairCheck::wait()
 {
     if (needed_.valid())
         needed_.wait();
+    _join();
 }
 
 bool BillRepairCheck::searching() const
@@ -23,14 +24,21 @@ bool BillRepairCheck::searching() const
 
 void BillRepairCheck::_drop()
 {
-    if (!needed_.valid())
-        return;
-    stop_->store(true);
-    try {
-        needed_.get();
-    } catch (const std::exception&) {
+    if (needed_.valid()) {
+        stop_->store(true);
+        try {
+            needed_.get();
+        } catch (const std::exception&) {
+        }
+        db_ = nullptr;
     }
-    db_ = nullptr;
+    _join();
+}
+
+void BillRepairCheck::_join()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::function<void()> on_answer)
@@ -48,25 +56,26 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::fun
         // Taken before the reader opens: a write or a commit from here on moves it.
         version_ = data_version(*db);
         stop_ = std::make_shared<std::atomic<bool>>(false);
-        needed_ = std::async(std::launch::async, [book = db, stop = stop_, on_answer = std::move(on_answer),
-                                                        gate = gate_]() mutable {
-            bool needed = true;
+        _join();
+        std::promise<bool> answer;
+        std::future<bool> needed = answer.get_future();
+        // The answer is set before `on_answer` is called: whoever it tells finds it ready.
+        thread_ = std::thread([book = db, stop = stop_, on_answer = std::move(on_answer), gate = gate_,
+                               answer = std::move(answer)]() mutable {
             try {
                 if (gate.valid())
                     gate.wait();
                 const std::unique_ptr<DatabaseService> reader = book->open_reader();
                 book.reset();
                 reader->connection().stop_when(stop.get());
-                needed = bill_postings_need_repair(*reader);
+                answer.set_value(bill_postings_need_repair(*reader));
             } catch (...) {
-                if (on_answer && !stop->load())
-                    on_answer();
-                throw;
+                answer.set_exception(std::current_exception());
             }
             if (on_answer && !stop->load())
                 on_answer();
-            return needed;
         });
+        needed_ = std::move(needed);
         db_ = db.get();
     } catch (const std::exception&) {
         // Without the searches ahead the load repairs as before.
@@ -89,6 +98,7 @@ std::optional<BillRepairReport> BillRepairCheck::repair_once(DatabaseService& db
         } catch (const std::exception&) {
         }
         db_ = nullptr;
+        _join();
         if (same_book && !needed && !stop_->load() && data_version(db) == version_)
             return skip_bill_repairs_this_opening(db) ? std::optional<BillRepairReport>(BillRepairReport()) : std::nullopt;
     }

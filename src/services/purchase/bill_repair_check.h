@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class DatabaseService;
 
@@ -33,7 +34,7 @@ public:
     // Starts the searches on `db` when its repairs are due, it is a large book and it holds no
     // uncommitted writes (which a reader cannot see); not while searches of it are under way or
     // answered and not yet used.
-    // `on_answer` is called on the searches' thread once they have answered, unless stopped.
+    // `on_answer` is called on the searches' thread once their answer is ready, unless stopped.
     void start(const std::shared_ptr<DatabaseService>& db, std::function<void()> on_answer = {});
     // The repairs as repair_bill_postings_once runs them, but skipped on a book the searches found
     // needing nothing, as it still is.
@@ -48,16 +49,20 @@ public:
     // Whether searches were started and have not answered yet: repair_once would stop them and
     // read the book itself.
     bool searching() const;
-    // Blocks until the searches under way have answered (tests and benchmarks).
-    void wait() const;
+    // Blocks until the searches under way have answered and told `on_answer` (tests and
+    // benchmarks).
+    void wait();
 
 private:
     // Stops the searches under way and lets their answer go.
     void _drop();
+    // Waits for the searches' thread to end (it ends right after answering).
+    void _join();
 
     const DatabaseService* db_ = nullptr;
     DataVersion version_;
     std::future<bool> needed_;
+    std::thread thread_;
     // Set to stop the searches under way; shared with their thread.
     std::shared_ptr<std::atomic<bool>> stop_;
     bool every_book_ = false;

@@ -32,40 +32,14 @@ QString dated(const QString& sql, const QString& column, const QString& as_of, Q
 // The receipts or payments of each document, summed.
 QHash<qint64, SettledSum> settled_by_document(DatabaseService& db, const TradeLedger& ledger, const QString& as_of)
 {
-    // SUM and MAX of each document's rows, added up here in the order SQLite's GROUP BY adds them
-    // (each document's rows by row id): its walk of the index with a row looked up for each
-    // entry cost many times this one pass over the table.
     const QString& key = ledger.document.lines_key;
-    struct Latest {
-        int kind = 0;  // none yet, a number, a text, anything else: SQLite's order of storage classes
-        double number = 0.0;
-    };
     QHash<qint64, SettledSum> sums;
-    QHash<qint64, Latest> latest;
     QVariantList params;
-    const QString sql = dated(QStringLiteral("SELECT %1, amount, %2, CASE typeof(%2) WHEN 'null' THEN 0 "
-                                             "WHEN 'integer' THEN 1 WHEN 'real' THEN 1 WHEN 'text' THEN 2 ELSE 3 END "
-                                             "FROM %3 WHERE +%1 IS NOT NULL")
+    const QString sql = dated(QStringLiteral("SELECT %1, SUM(amount), MAX(%2) FROM %3 WHERE %1 IS NOT NULL")
                                   .arg(key, ledger.settlement.date_column, ledger.settlement.table),
                               ledger.settlement.date_column, as_of, params);
-    db.query_each(sql, params, [&](const RowView& row) {
-        const qint64 document = row.integer(0);
-        SettledSum& sum = sums[document];
-        sum.amount += row.real(1);
-        const int kind = static_cast<int>(row.integer(3));
-        if (kind == 0)
-            return;
-        Latest& last = latest[document];
-        const double number = kind == 1 ? row.real(2) : 0.0;
-        const QString text = row.text(2);
-        const bool later = kind != last.kind ? kind > last.kind
-                           : kind == 1       ? number > last.number
-                                             : text.compare(sum.last_date) > 0;
-        if (later) {
-            last = {kind, number};
-            sum.last_date = text;
-        }
-    });
+    db.query_each(sql + QStringLiteral(" GROUP BY ") + key, params,
+                  [&sums](const RowView& row) { sums.insert(row.integer(0), {row.real(1), row.text(2)}); });
     return sums;
 }
 
@@ -116,14 +90,12 @@ void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, c
                            ledger.party_table, ledger.party_key) +
                   owed,
               QStringLiteral("d.") + ledger.document.date_column, as_of, params);
-    // Dates and currencies repeat from document to document: made once each.
-    RepeatedTexts repeated;
     db.query_each(sql + QStringLiteral(" ORDER BY d.id"), params, [&](const RowView& row) {
         if (row.integer(7) == 0)
             return;
         const qint64 id = row.integer(0);
-        const ReportedDocument document{row.text(1),          repeated.text(row, 2), repeated.text(row, 3),
-                                        row.real(4),          repeated.text(row, 5).trimmed(), row.real(6)};
+        const ReportedDocument document{row.text(1), row.text(2),          row.text(3),
+                                        row.real(4), row.text(5).trimmed(), row.real(6)};
         const SettledSum paid = settled.value(id);
         const std::optional<double> outstanding = rules.outstanding(rates, document, paid.amount, notes.value(id));
         if (!outstanding)

@@ -164,11 +164,9 @@ void BillsTab::check_repairs_ahead()
 
 void BillsTab::_repair_after_answer()
 {
-    // The answer of searches since dropped for newer ones is not theirs.
-    if (!repairs_after_answer || !repair_check.started())
+    // A call of searches since dropped for newer ones, still under way, is not their answer.
+    if (!repairs_after_answer || repair_check.searching())
         return;
-    // The searches' last act was to call here: their result is a moment away.
-    repair_check.wait();
     repairs_after_answer = false;
     try {
         const std::optional<purchase::BillRepairReport> report = repair_check.repair_once(*page.db);
