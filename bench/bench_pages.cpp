@@ -18,6 +18,7 @@
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
 #include "services/banking/bank_cards.h"
+#include "services/chart_of_accounts/accounts.h"
 #include "storage/database.h"
 #include "support/banking_page_driver.h"
 #include "support/chart_of_accounts_driver.h"
@@ -48,6 +49,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -413,6 +415,63 @@ void BM_ChartCategoryClick(benchmark::State& state)
 }
 BENCHMARK(BM_ChartCategoryClick)->Apply(timed)->Arg(0)->Iterations(1);
 
+// The chart of accounts' figures alone (every account's balance and the codes in use), as the
+// page reads them at each load.
+void BM_ChartFigures(benchmark::State& state)
+{
+    DatabaseService& db = bench_book::book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart_of_accounts::chart_figures(db));
+}
+BENCHMARK(BM_ChartFigures)->Apply(timed);
+
+// A chart of 13,000 accounts (those of a large book and more, in one category) on a page of its
+// own: its load (the argument 0) and a click on that category (1), until the table is drawn.
+void BM_ChartManyAccounts(benchmark::State& state)
+{
+    const bool click = state.range(0) == 1;
+    state.SetLabel(click ? "category click" : "load");
+    static const std::shared_ptr<DatabaseService> book = [] {
+        static QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bench_chart.db"));
+        QFile::copy(bench_book::book().db_path(), path);
+        auto made = std::make_shared<DatabaseService>(QStringLiteral("bench_chart.db"), folder.path());
+        TransactionScope scope(*made);
+        for (int code = 0; code < 13000; ++code) {
+            made->execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, category) VALUES (?, ?, ?)"),
+                          {QStringLiteral("X%1").arg(code, 5, 10, QLatin1Char('0')),
+                           QStringLiteral("Account %1").arg(code), QStringLiteral("Admin Expenses")});
+        }
+        scope.commit();
+        return made;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChartOfAccountsPage page(book, nullptr);
+        page.resize(1200, 800);
+        page.show();
+        settle();
+        const testing_support::ChartOfAccountsPageDriver chart(page);
+        QListWidget* list = chart.pl_list();
+        QListWidgetItem* item = nullptr;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(Qt::UserRole).toString() == QLatin1String("Admin Expenses"))
+                item = list->item(row);
+        }
+        if (!item) {
+            state.SkipWithError("no Admin Expenses category");
+            break;
+        }
+        state.ResumeTiming();
+        if (click)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        else
+            page.load_accounts();
+        settle();
+    }
+}
+BENCHMARK(BM_ChartManyAccounts)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
+
 // The purchase page open on its Suppliers tab; the user picks Bills, at once (0: the tab's load
 // waits for the rest of the bill repairs' searches that the page started) or once they have
 // answered (1).
@@ -593,6 +652,27 @@ void BM_BankCards(benchmark::State& state)
         benchmark::DoNotOptimize(load_bank_account_cards(bench_book::book(), today));
 }
 BENCHMARK(BM_BankCards)->Apply(timed);
+
+// The cards after a bank line of each account changed, before the next opening works the
+// changed days' figures out: those days are read from their lines. The change is rolled back.
+void BM_BankCardsAfterLinesChanged(benchmark::State& state)
+{
+    const QString today = date_to_text(QDate::currentDate());
+    DatabaseService& db = bench_book::book();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TransactionScope scope(db);
+            db.execute(QStringLiteral("UPDATE bank_transactions SET amount = amount + 1 WHERE id IN "
+                                      "(SELECT MAX(id) FROM bank_transactions GROUP BY bank_account_id)"));
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(load_bank_account_cards(db, today));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BankCardsAfterLinesChanged)->Apply(timed);
 
 // The same accounts' balances through the engine, which walks their lines one by one.
 void BM_BankCodeBalancesThroughTheEngine(benchmark::State& state)

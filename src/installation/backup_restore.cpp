@@ -12,6 +12,7 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "storage/bank_line_totals.h"
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
@@ -121,7 +122,7 @@ QString header_refusal(const QString& path)
 
 // Triggers and views run on every write or read of the books, and a table of another program
 // has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
-// The journal totals and their triggers are the program's own only as it writes them.
+// The journal and bank line totals and their triggers are the program's own only as it writes them.
 QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& own_tables)
 {
     QStringList foreign;
@@ -131,7 +132,8 @@ QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& 
         if (type == QLatin1String("table") &&
             (own_tables.contains(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
             continue;
-        if (journal_totals::is_own_object(type, name, object.value(QStringLiteral("sql")).toString()))
+        const QString sql = object.value(QStringLiteral("sql")).toString();
+        if (journal_totals::is_own_object(type, name, sql) || bank_line_totals::is_own_object(type, name, sql))
             continue;
         foreign.append(type + QStringLiteral(" \"") + name + QLatin1Char('"'));
     }
@@ -359,6 +361,7 @@ void forget_journal_totals(const QString& path)
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
         journal_totals::drop(connection);
+        bank_line_totals::drop(connection);
     } catch (const DatabaseError& error) {
         console::print(QStringLiteral("Warning: the journal totals of ") + path +
                        QStringLiteral(" are kept as restored: ") + error.message());

@@ -9,6 +9,7 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "ledger/bank_line_figures.h"
 #include "storage/database.h"
 
 #include <QDir>
@@ -174,6 +175,13 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
         opened = std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
     } catch (const DatabaseError& error) {
         throw DatabaseOpenError(db_path, error.message(), is_write_refusal(error), error.code());
+    }
+    // The bank lines' figures a change left out, worked out once here rather than by each reader.
+    try {
+        bank_line_figures::refresh(*opened);
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: the bank line totals of ") + db_path +
+                       QStringLiteral(" are left to be worked out when read: ") + error.message());
     }
     construction_window.reset();
     note_database_left_usable(db_path);

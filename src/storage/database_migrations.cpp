@@ -1,6 +1,7 @@
 #include "storage/database.h"
 
 #include "core/console.h"
+#include "storage/bank_line_totals.h"
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
 #include "storage/money.h"
@@ -156,6 +157,8 @@ void DatabaseService::migrate_database()
     });
     // After every column of the journals is there: the triggers read is_year_end.
     step("Journal totals migration error: ", [this] { journal_totals::ensure(*this); });
+    // After the journal totals: some of its triggers are on their receipt and payment days.
+    step("Bank line totals migration error: ", [this] { bank_line_totals::ensure(*this); });
     step("Layout version error: ", [this] {
         const Records version = query(QStringLiteral("PRAGMA user_version"));
         if (version.isEmpty() || version.first().value(QStringLiteral("user_version")).toInt() < schema::kLayoutVersion)

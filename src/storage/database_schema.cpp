@@ -377,6 +377,11 @@ std::vector<Index> build_indexes()
         // lines' ids, with each line's journal (the banking page's cards on a large book).
         {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code, id, journal_entry_id, debit, credit"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
+        // The few lines whose figure on the chart of accounts (the debit when positive, else
+        // minus the credit) is not their debit less their credit: that page reads the rest from
+        // the day totals, and these alone.
+        {"idx_journal_entry_lines_uneven", "journal_entry_lines", "account_code",
+         QStringLiteral("debit < 0 OR (debit > 0 AND credit <> 0)")},
         // The few year-end closing journals, which post nothing, found without reading every journal.
         {"idx_journal_entries_year_end", "journal_entries", "id", QStringLiteral("COALESCE(is_year_end, 0) <> 0")},
         // Covering: the receipt and payment journals' days, which the bank cards' exclusion needs.
@@ -391,6 +396,14 @@ std::vector<Index> build_indexes()
         // The register's order: an account's lines by date, then id, read without sorting.
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},
+        // The accounts the document lines name, found without reading every line (the chart of
+        // accounts' Delete buttons, and the store's own check when an account is deleted).
+        {"idx_sales_invoice_lines_account", "sales_invoice_lines", "account_code"},
+        {"idx_sales_estimate_lines_account", "sales_estimate_lines", "account_code"},
+        {"idx_sales_credit_note_lines_account", "sales_credit_note_lines", "account_code"},
+        {"idx_purchase_bill_lines_account", "purchase_bill_lines", "account_code"},
+        {"idx_purchase_order_lines_account", "purchase_order_lines", "account_code"},
+        {"idx_purchase_debit_note_lines_account", "purchase_debit_note_lines", "account_code"},
         {"idx_sales_receipts_invoice", "sales_receipts", "invoice_id"},
         {"idx_purchase_bill_lines_bill", "purchase_bill_lines", "bill_id"},
         {"idx_purchase_payments_bill", "purchase_payments", "bill_id"},

@@ -2,10 +2,7 @@
 
 #include "core/console.h"
 #include "storage/database.h"
-
-#include <QHash>
-
-#include <vector>
+#include "storage/kept_schema.h"
 
 namespace journal_totals {
 
@@ -13,12 +10,6 @@ namespace {
 
 const char* const kDayTotals = "journal_day_totals";
 const char* const kReceiptPaymentDays = "receipt_payment_journal_days";
-
-struct SchemaObject {
-    QString type;
-    QString name;
-    QString sql;
-};
 
 // The tests the ledger engine makes of a journal, on the row `j` (a table alias, NEW or OLD).
 QString counted(const QString& j) { return QStringLiteral("COALESCE(%1.is_year_end, 0) = 0").arg(j); }
@@ -131,9 +122,9 @@ QString trigger(const char* name, const QString& event, const QString& body)
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 BEGIN %3END").arg(QLatin1String(name), event, body);
 }
 
-const std::vector<SchemaObject>& own_objects()
+const KeptSchema& own_objects()
 {
-    static const std::vector<SchemaObject> objects = [] {
+    static const KeptSchema objects = [] {
         const QString table = QStringLiteral("table");
         const QString kind = QStringLiteral("trigger");
         // A journal moves when its id, its day or whether it counts changes; its receipt or
@@ -144,7 +135,7 @@ const std::vector<SchemaObject>& own_objects()
         const QString reference_moves = QStringLiteral(
             "(OLD.id IS NOT NEW.id OR OLD.entry_date IS NOT NEW.entry_date OR OLD.reference IS NOT NEW.reference)");
         const QString always = QStringLiteral("1");
-        return std::vector<SchemaObject>{
+        return KeptSchema{
             {table, QLatin1String(kDayTotals),
              QStringLiteral("CREATE TABLE journal_day_totals (entry_date TEXT NOT NULL, account_code TEXT NOT NULL, "
                             "debit REAL NOT NULL, credit REAL NOT NULL, lines INTEGER NOT NULL, "
@@ -188,11 +179,7 @@ QStringList table_names() { return {QLatin1String(kDayTotals), QLatin1String(kRe
 
 bool is_own_object(const QString& type, const QString& name, const QString& sql)
 {
-    for (const SchemaObject& object : own_objects()) {
-        if (object.type == type && object.name == name)
-            return object.sql == sql;
-    }
-    return false;
+    return kept_schema::is_own(own_objects(), type, name, sql);
 }
 
 void rebuild(DatabaseService& db)
@@ -212,50 +199,15 @@ void rebuild(DatabaseService& db)
     scope.commit();
 }
 
-namespace {
-
-QStringList drop_statements()
-{
-    QStringList statements;
-    for (const SchemaObject& object : own_objects()) {
-        if (object.type == QLatin1String("trigger"))
-            statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + object.name;
-    }
-    for (const SchemaObject& object : own_objects()) {
-        if (object.type == QLatin1String("table"))
-            statements << QStringLiteral("DROP TABLE IF EXISTS ") + object.name;
-    }
-    return statements;
-}
-
-}  // namespace
-
-void drop(SqliteConnection& connection)
-{
-    connection.execute_script(QStringLiteral("BEGIN; ") + drop_statements().join(QStringLiteral("; ")) +
-                              QStringLiteral("; COMMIT"));
-}
+void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_objects()); }
 
 void ensure(DatabaseService& db)
 {
-    QStringList names;
-    for (const SchemaObject& object : own_objects())
-        names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
-    QHash<QString, QString> stored;
-    db.query_each(QStringLiteral("SELECT type || ' ' || name, sql FROM sqlite_master WHERE name IN (%1)")
-                      .arg(names.join(QStringLiteral(", "))),
-                  {}, [&stored](const RowView& row) { stored.insert(row.text(0), row.text(1)); });
-    bool current = stored.size() == static_cast<int>(own_objects().size());
-    for (const SchemaObject& object : own_objects())
-        current = current && stored.value(object.type + QLatin1Char(' ') + object.name) == object.sql;
-    if (current)
+    if (kept_schema::is_current(db, own_objects()))
         return;
 
     TransactionScope scope(db);
-    for (const QString& statement : drop_statements())
-        db.execute(statement);
-    for (const SchemaObject& object : own_objects())
-        db.execute(object.sql);
+    kept_schema::make_again(db, own_objects());
     const bool has_lines = !db.query(QStringLiteral("SELECT 1 FROM journal_entry_lines LIMIT 1")).isEmpty();
     if (has_lines) {
         console::print(QStringLiteral("Adding the journal day totals of the ledger's reports..."));

@@ -382,6 +382,13 @@ TEST_F(BankAccountsTest, AForeignAccountShowsItsRegisterBalanceWhateverTodaysRat
         EXPECT_NEAR(summary.total, ledger, 1e-9);
         db().execute("DELETE FROM exchange_rates WHERE effective_date = ?", {kToday});
     }
+    // The register's sum follows its lines: one without a code, a transfer, an edit, a deletion.
+    book.add_bank_line(dollar, "2024-05-01", 7.5, QVariant(), "Float");
+    book.add_bank_line(dollar, "2024-05-02", -3.25, "5001", "Transfer");
+    db().execute("UPDATE bank_transactions SET amount = 12 WHERE bank_account_id = ? AND amount = 10", {dollar});
+    db().execute("DELETE FROM bank_transactions WHERE bank_account_id = ? AND amount = -200", {dollar});
+    EXPECT_NEAR(card_named(load_bank_account_cards(db(), kToday), "Dollar").balance,
+                50.0 + 1000.0 + 100.0 + 12.0 + 7.5 - 3.25, 1e-9);
 }
 
 TEST_F(BankAccountsTest, RegisterBalancesOfForeignAccountsEnterTheTotalAtTodaysRate)

@@ -204,6 +204,24 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.startsWith("CSV must contain either:"));
 }
 
+TEST_F(BankFilesTest, ARowTheDatabaseRefusesIsNamedAndTheOthersStayWithTheirTotals)
+{
+    db().execute("CREATE TRIGGER refuse_bad AFTER INSERT ON bank_transactions WHEN NEW.description = 'Bad' "
+                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    const BankImportOutcome outcome = statement({"Date", "Description", "Amount"}, {{"05/04/2024", "Coffee", "-3.50"},
+                                                                                    {"05/04/2024", "Bad", "-7.25"},
+                                                                                    {"05/04/2024", "Tea", "-1.25"}});
+    EXPECT_EQ(outcome.imported, 2) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.errors, 1);
+    EXPECT_TRUE(outcome.message.contains("injected failure")) << outcome.message.toStdString();
+    ASSERT_EQ(lines().size(), 2);
+    // The refused line's share of its day's totals went with it.
+    const Records totals = db().query("SELECT lines, amount FROM bank_line_day_totals WHERE bank_account_id = ?", {current});
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_EQ(totals.first().value("lines").toInt(), 2);
+    EXPECT_NEAR(totals.first().value("amount").toDouble(), -4.75, 1e-9);
+}
+
 TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
 {
     // Money In alone, brackets for money out, a single signed column, two-digit years.

@@ -1,5 +1,7 @@
 #include "services/chart_of_accounts/accounts.h"
+#include "ledger/currency_converter.h"
 #include "storage/database.h"
+#include "storage/money.h"
 #include "support/ledger_book.h"
 #include "support/qt_printers.h"
 
@@ -342,4 +344,132 @@ TEST_F(ChartOfAccounts, ThePagesFiguresAreEachAccountsOwnToTheLastBit)
     EXPECT_TRUE(figures.in_use.contains(LedgerBook::other_income()));
     EXPECT_TRUE(figures.in_use.contains(LedgerBook::bank_charges()));
     EXPECT_FALSE(figures.in_use.contains(LedgerBook::sales()));
+}
+
+namespace {
+
+// The balances and codes in use as the page first read them: every journal line by the page's
+// rule (its debit when positive, else minus its credit, whatever its journal) and every bank line
+// converted on its own, read one by one.
+ChartFigures figures_line_by_line(DatabaseService& db)
+{
+    ChartFigures figures;
+    CurrencyConverter converter(db);
+    db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
+                                 "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
+                                 "WHERE bt.nominal_code IS NOT NULL"),
+                  {}, [&](const RowView& row) {
+                      figures.in_use.insert(row.text(0));
+                      if (!row.text(0).isEmpty())
+                          figures.balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
+                  });
+    db.query_each(QStringLiteral("SELECT account_code, CASE WHEN COALESCE(debit, 0) > 0 THEN debit "
+                                 "ELSE -COALESCE(credit, 0) END FROM journal_entry_lines"),
+                  {}, [&](const RowView& row) {
+                      if (!row.is_null(0))
+                          figures.in_use.insert(row.text(0));
+                      figures.balances[row.text(0)] += row.real(1);
+                  });
+    return figures;
+}
+
+}  // namespace
+
+// Lines the program's own dialogs never write, but older files, imports and other tools may
+// hold: the page shows the same balances, Delete buttons and codes in use as reading every line.
+TEST_F(ChartOfAccounts, FiguresOfAnAwkwardBookAreThoseOfEveryLineReadOnItsOwn)
+{
+    const QString rent = LedgerBook::rent();
+    const QString creditors = LedgerBook::creditors();
+    const QString padded = QStringLiteral(" 2100");
+    const QString trailing = QStringLiteral("2200 ");
+    book.add_account(padded, QStringLiteral("Padded"), QStringLiteral("Admin Expenses"));
+    book.add_account(trailing, QStringLiteral("Trailing"), QStringLiteral("Admin Expenses"));
+    book.add_account(QStringLiteral("2300"), QStringLiteral("Only an invoice line"), QStringLiteral("Admin Expenses"));
+    book.add_account(QStringLiteral("2400"), QStringLiteral("Nets to nothing"), QStringLiteral("Admin Expenses"));
+    book.add_account(QStringLiteral("2500"), QStringLiteral("One penny"), QStringLiteral("Admin Expenses"));
+    book.add_account(QStringLiteral("2600"), QStringLiteral("Only a closing"), QStringLiteral("Admin Expenses"));
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.7913);
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-02-01"), 0.8127);
+    const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    const qint64 dollars = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), "USD");
+
+    book.add_journal(QStringLiteral("2024-01-05"), {{rent, 100.0, 0.0}, {creditors, 0.0, 100.0}});
+    book.add_journal(QStringLiteral("2024-01-05"), {{rent, 0.1, 0.0}, {creditors, 0.0, 0.1}});
+    book.add_journal(QStringLiteral("2024-01-06"), {{padded, 12.34, 0.0}, {trailing, 0.0, 12.34}});
+    book.add_journal(QStringLiteral("2024-01-07"), {{QStringLiteral("2400"), 5.0, 0.0}, {QStringLiteral("2400"), 0.0, 5.0}});
+    book.add_journal(QStringLiteral("2024-01-08"), {{QStringLiteral("2500"), 0.21, 0.0}, {creditors, 0.0, 0.21}});
+    book.add_journal(QStringLiteral("2024-01-09"), {{QStringLiteral("2500"), 0.0, 0.2}, {creditors, 0.2, 0.0}});
+    // Closings post nothing in the ledger, but the page counts their lines.
+    book.add_journal(QStringLiteral("2023-12-31"),
+                     {{QStringLiteral("2600"), 0.0, 40.0}, {LedgerBook::retained_earnings(), 55.0, 15.0}},
+                     QStringLiteral("YEAR-END-CLOSING"), QStringLiteral("Year end"), true);
+    // Lines with both a debit and a credit, a negative debit, no credit at all, and lines whose
+    // codes are blank or missing from the chart: written as an older file or another tool would.
+    db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const qint64 odd = book.add_journal(QStringLiteral("2024-01-10"), {});
+    const struct {
+        QVariant code;
+        QVariant debit;
+        QVariant credit;
+    } odd_lines[] = {
+        {rent, 30.0, 12.5},          {rent, -7.25, 3.0},         {creditors, -4.0, 0.0},
+        {creditors, QVariant(), 9.99}, {rent, 2.5, QVariant()},  {QString(""), 8.0, 1.0},
+        {QStringLiteral("9999"), 0.0, 6.0}, {padded, 1.0, 1.0},
+    };
+    for (const auto& line : odd_lines) {
+        db().execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {odd, line.code, line.debit, line.credit});
+    }
+    const qint64 closing_with_odd_line = book.add_journal(QStringLiteral("2022-12-31"), {}, QStringLiteral("YEAR-END-CLOSING"),
+                                                          QStringLiteral("Year end"), true);
+    db().execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                                "VALUES (?, ?, 20.0, 15.0)"),
+                 {closing_with_odd_line, QStringLiteral("2600")});
+    // Bank lines: converted one by one at their own day's rate, with amounts whose rounding
+    // differs line by line; one of a bank account that is gone (so of no currency), one with a
+    // blank code, one with none.
+    book.add_bank_line(dollars, QStringLiteral("2024-01-15"), 100.005, LedgerBook::other_income());
+    book.add_bank_line(dollars, QStringLiteral("2024-02-15"), 33.333, LedgerBook::other_income());
+    book.add_bank_line(dollars, QStringLiteral("2023-06-01"), -10.0, LedgerBook::bank_charges());
+    book.add_bank_line(current, QStringLiteral("2024-01-16"), -19.999, LedgerBook::bank_charges());
+    book.add_bank_line(current, QStringLiteral("2024-01-17"), 250.0, LedgerBook::transfers());
+    book.add_bank_line(current + dollars, QStringLiteral("2024-01-18"), -1.115, LedgerBook::bank_charges());
+    book.add_bank_line(current, QStringLiteral("2024-01-18"), 5.0, QString(""));
+    book.add_bank_line(current, QStringLiteral("2024-01-19"), 6.0, QVariant());
+    // A document line names an account no journal or bank line does.
+    db().execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, unit_price, total, "
+                                "account_code) VALUES (1, 'Work', 10, 10, '2300')"));
+    db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+
+    const ChartFigures expected = figures_line_by_line(db());
+    const ChartFigures figures = chart_figures(db());
+    QSet<QString> codes;
+    for (auto it = expected.balances.cbegin(); it != expected.balances.cend(); ++it)
+        codes.insert(it.key());
+    for (auto it = figures.balances.cbegin(); it != figures.balances.cend(); ++it)
+        codes.insert(it.key());
+    for (const QString& code : qAsConst(codes)) {
+        SCOPED_TRACE("'" + code.toStdString() + "'");
+        const double was = expected.balances.value(code, 0.0);
+        const double is = figures.balances.value(code, 0.0);
+        EXPECT_NEAR(is, was, 1e-9);
+        EXPECT_EQ(format_money(is, QStringLiteral("£")), format_money(was, QStringLiteral("£")));
+        EXPECT_EQ(is_zero_balance(is), is_zero_balance(was));
+        EXPECT_EQ(calculate_account_balance(db(), code), is);
+    }
+    // The awkward lines counted: 100 + 0.1 + 30 - 3 + 2.5 by the page's rule.
+    EXPECT_NEAR(figures.balances.value(rent), 129.6, 1e-9);
+    EXPECT_NEAR(figures.balances.value(QStringLiteral("2600")), -20.0, 1e-9);
+    EXPECT_NEAR(figures.balances.value(QStringLiteral("2500")), 0.01, 1e-9);
+
+    for (const Account& account : load_accounts(db())) {
+        SCOPED_TRACE(account.code.toStdString());
+        EXPECT_EQ(figures.in_use.contains(account.code), !account_uses(db(), account.code).isEmpty());
+    }
+    QSet<QString> lines_in_use = expected.in_use;
+    for (const QString& code : {QStringLiteral("2300"), LedgerBook::current_account(), LedgerBook::dollar_account()})
+        lines_in_use.insert(code);
+    EXPECT_EQ(figures.in_use, lines_in_use);
 }

@@ -27,7 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,7 +58,8 @@ protected:
     // The row showing the code, or -1.
     int row_of(const QString& code) { return testing_support::row_of(drive(page()).accounts_table(), code); }
 
-    QString cell(const QString& code, int column) { return drive(page()).accounts_table()->item(row_of(code), column)->text(); }
+    QModelIndex index(const QString& code, int column) { return drive(page()).accounts_table()->model()->index(row_of(code), column); }
+    QString cell(const QString& code, int column) { return index(code, column).data().toString(); }
 
     // The row's button: 0 "Edit", 1 "Delete".
     QModelIndex actions(const QString& code) { return drive(page()).accounts_table()->model()->index(row_of(code), kActions); }
@@ -72,8 +73,9 @@ protected:
     QStringList shown_codes()
     {
         QStringList codes;
-        for (int row = 0; row < drive(page()).accounts_table()->rowCount(); ++row)
-            codes.append(drive(page()).accounts_table()->item(row, 0)->text());
+        const QAbstractItemModel* model = drive(page()).accounts_table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            codes.append(model->index(row, 0).data().toString());
         return codes;
     }
 
@@ -114,7 +116,7 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of -£100.00"));
 
     EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
-    EXPECT_EQ(drive(page()).accounts_table()->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(index(QStringLiteral("1000"), 6).data(Qt::ForegroundRole).value<QColor>(), QColor("#e74c3c"));
     EXPECT_EQ(tip(QStringLiteral("1000"), kDelete), QStringLiteral("Cannot delete: Account is locked"));
     ASSERT_TRUE(enabled(QStringLiteral("1000"), kEdit));
     ScriptedUserInteraction ui;

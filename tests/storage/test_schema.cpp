@@ -2,6 +2,7 @@
 #include "storage/sqlite_connection.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
+#include "storage/bank_line_totals.h"
 #include "storage/journal_totals.h"
 
 #include <QTemporaryDir>
@@ -263,7 +264,9 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
     for (const Record& row : db().query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
         const QString name = row.value("name").toString();
-        (journal_totals::table_names().contains(name) ? totals : tables) << name;
+        const bool kept_totals =
+            journal_totals::table_names().contains(name) || bank_line_totals::table_names().contains(name);
+        (kept_totals ? totals : tables) << name;
     }
     QStringList expected;
     for (const TableLayout& layout : golden_layout())
@@ -271,7 +274,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
     expected.sort();
     EXPECT_EQ(tables.size(), 34);
     EXPECT_EQ(tables, expected);
-    EXPECT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals.size(), 3);
 
     struct IndexCase {
         const char* name;
@@ -294,6 +297,13 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id,amount"},
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
+        {"idx_journal_entry_lines_uneven", "journal_entry_lines", "account_code"},
+        {"idx_sales_invoice_lines_account", "sales_invoice_lines", "account_code"},
+        {"idx_sales_estimate_lines_account", "sales_estimate_lines", "account_code"},
+        {"idx_sales_credit_note_lines_account", "sales_credit_note_lines", "account_code"},
+        {"idx_purchase_bill_lines_account", "purchase_bill_lines", "account_code"},
+        {"idx_purchase_order_lines_account", "purchase_order_lines", "account_code"},
+        {"idx_purchase_debit_note_lines_account", "purchase_debit_note_lines", "account_code"},
     };
     for (const IndexCase& index : indexes) {
         SCOPED_TRACE(index.name);

@@ -29,7 +29,7 @@ public:
     QLineEdit* search_input() const { return widget_.search_input; }
     QListWidget* pl_list() const { return widget_.pl_list; }
     QListWidget* bs_list() const { return widget_.bs_list; }
-    QTableWidget* accounts_table() const { return widget_.accounts_table; }
+    QTableView* accounts_table() const { return widget_.accounts_table; }
     QLabel* accounts_count_label() const { return widget_.accounts_count_label; }
     QPushButton* import_btn() const { return widget_.import_btn; }
     QPushButton* export_btn() const { return widget_.export_btn; }

@@ -43,8 +43,9 @@ void banking::_recalculate_balances_for_account(DatabaseService& db, qint64 acco
 
     TransactionScope scope(db);
     QVector<StoredLine> lines;
+    // The index on account and date in its own order: no sort of every line in a temporary table.
     db.query_each(QStringLiteral("SELECT id, transaction_date, amount, balance FROM bank_transactions "
-                                 "WHERE bank_account_id = ? ORDER BY id"),
+                                 "WHERE bank_account_id = ? ORDER BY transaction_date, id"),
                   {account_id}, [&](const RowView& row) {
                       lines.append({row.integer(0), row.text(1), row.is_null(2) ? 0.0 : row.real(2), !row.is_null(3),
                                     row.is_null(3) ? 0.0 : row.real(3)});

@@ -44,12 +44,12 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
                       summary.cards.append(card);
                   });
 
-    // The register's balance: the opening balance and every line, whatever its date, summed
-    // from the covering index on the account.
+    // The register's balance: the opening balance and every line, whatever its date, from the
+    // account's day totals (storage/bank_line_totals.h).
     const auto register_balance = [&db](const BankAccountCard& card) {
         double sum = 0.0;
-        db.query_each(QStringLiteral("SELECT SUM(amount) FROM bank_transactions WHERE bank_account_id = ?"), {card.id},
-                      [&sum](const RowView& row) { sum = row.real(0); });
+        db.query_each(QStringLiteral("SELECT total(amount) FROM bank_line_day_totals WHERE bank_account_id = ?"),
+                      {card.id}, [&sum](const RowView& row) { sum = row.real(0); });
         return card.opening_balance + sum;
     };
     for (BankAccountCard& card : summary.cards) {

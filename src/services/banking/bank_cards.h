@@ -27,8 +27,9 @@ struct BankCardsSummary {
 };
 
 // Reads every bank account with its balance on `today` ("YYYY-MM-DD") from the cumulative trial
-// balance of the Bank & Cash accounts (ledger/cumulative_balances.h: what the indexes hold) and,
-// for the accounts that show their register, the sum of their lines from the index on the account:
+// balance of the Bank & Cash accounts (ledger/cumulative_balances.h: the day totals the file
+// keeps) and, for the accounts that show their register, the sum of their lines from their day
+// totals (storage/bank_line_totals.h):
 // - an account in the home currency whose code is an active Bank & Cash chart account other than
 //   5001 shows that account's ledger balance;
 // - any other account (foreign, no code, a code the chart lacks, inactive, outside the category,

@@ -12,6 +12,7 @@
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_codes.h"
 #include "services/banking/bank_register.h"
+#include "storage/bulk_write.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -643,11 +644,11 @@ void StatementImport::import_row(int index, const QStringList& row)
         return;
     }
     try {
-        TransactionScope row_scope(db_);
+        // One statement, with no savepoint of its own: SQLite undoes a statement that fails, with
+        // what the triggers of the bank line totals wrote.
         db_.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
                                    "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                     {account_id_, date, description, *amount.value, nominal});
-        row_scope.commit();
         same_day.append(*amount.value);
         ++imported_;
     } catch (const std::exception& error) {
@@ -710,6 +711,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         return outcome;
     }
     ImportSteps steps(progress, rows.size());
+    // Each line's insert keeps a journal for its triggers (the bank line totals): in memory.
+    const BulkWriteScope bulk(db);
     try {
         TransactionScope scope(db);
         StatementImport statement(db, *account_id, columns);

@@ -201,10 +201,11 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                       .value(QStringLiteral("n"))
                       .toInt());
     bool names_documents = false;
-    // Read in the file's order and sorted here: lines entered out of date order would otherwise be
-    // fetched page by page out of order, several times slower on a large account.
+    // Through the index on account and date, in its own order, and sorted here: asked for in id
+    // order, SQLite takes the index on account and amount and sorts every line in a temporary
+    // table, seconds on an account of a few hundred thousand lines.
     db.query_each(QStringLiteral("SELECT id, transaction_date, description, amount, nominal_code, attachment_path "
-                                 "FROM bank_transactions WHERE bank_account_id = ? ORDER BY id"),
+                                 "FROM bank_transactions WHERE bank_account_id = ? ORDER BY transaction_date, id"),
                   {account_id}, [&](const RowView& row) {
                       RegisterLine line;
                       line.id = row.integer(0);

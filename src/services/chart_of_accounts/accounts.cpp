@@ -4,6 +4,7 @@
 #include "ledger/year_end_closing.h"
 #include "ledger/currency_converter.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 #include "core/error_text.h"
 #include "storage/money.h"
 
@@ -13,103 +14,192 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace chart_of_accounts {
 
 namespace {
 
-QString _text(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toString(); }
-
-bool _flag(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toInt() != 0; }
-
 QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-Account _account_from(const Record& record)
-{
-    Account account;
-    account.code = _text(record, "code");
-    account.name = _text(record, "name");
-    account.type = _text(record, "type");
-    account.category = _text(record, "category");
-    account.parent_code = _text(record, "parent_code");
-    account.parent_name = _text(record, "parent_name");
-    account.is_active = _flag(record, "is_active");
-    account.is_locked = _flag(record, "is_locked");
-    account.locked_by_dev = _flag(record, "locked_by_dev");
-    return account;
-}
 
 const QString kAccountSelect = QStringLiteral(
     "SELECT a.code, a.name, a.type, a.category, a.parent_code, a.is_active, a.is_locked, "
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
 
+// A row of kAccountSelect, by position: a chart of many thousand accounts reads at once. The
+// categories and types repeat from account to account and are made once each.
+Account _account_from(const RowView& row, RepeatedTexts& repeated)
+{
+    Account account;
+    account.code = row.text(0);
+    account.name = row.text(1);
+    account.type = repeated.text(row, 2);
+    account.category = repeated.text(row, 3);
+    account.parent_code = row.text(4);
+    account.is_active = row.integer(5) != 0;
+    account.is_locked = row.integer(6) != 0;
+    account.locked_by_dev = row.integer(7) != 0;
+    account.parent_name = row.text(8);
+    return account;
+}
+
+QVector<Account> _accounts(DatabaseService& db, const QString& condition, const QVariantList& params)
+{
+    QVector<Account> accounts;
+    RepeatedTexts repeated;
+    db.query_each(kAccountSelect + condition, params,
+                  [&](const RowView& row) { accounts.append(_account_from(row, repeated)); });
+    return accounts;
+}
+
+// Figures summed per account code, keyed by the code's UTF-8 bytes so that a read of many rows
+// makes one string per account, not one per row. Given a code, it keeps that account's alone.
+class CodeSums {
+public:
+    explicit CodeSums(const std::optional<QString>& only_code = std::nullopt)
+        : only_code_(only_code ? std::optional<QByteArray>(only_code->toUtf8()) : std::nullopt)
+    {
+    }
+
+    // Whether the figures of the code are kept.
+    bool keeps(std::string_view code) const
+    {
+        return !only_code_ || std::string_view(only_code_->constData(), static_cast<size_t>(only_code_->size())) == code;
+    }
+
+    void add(std::string_view code, double amount)
+    {
+        // Rows often come by code: the code of the row before is found without a look-up.
+        if (last_sum_ && code == last_code_) {
+            *last_sum_ += amount;
+            return;
+        }
+        if (!keeps(code))
+            return;
+        const int size = static_cast<int>(code.size());
+        auto sum = sums_.find(QByteArray::fromRawData(code.data(), size));
+        if (sum == sums_.end())
+            sum = sums_.insert(QByteArray(code.data(), size), 0.0);
+        *sum += amount;
+        last_code_.assign(code.data(), code.size());
+        last_sum_ = &sum.value();
+    }
+    // A code named without a figure of its own.
+    void name(std::string_view code) { add(code, 0.0); }
+
+    // Adds the sums to `balances` and the codes to `in_use`.
+    void hand_over(QHash<QString, double>& balances, QSet<QString>* in_use) const
+    {
+        for (auto sum = sums_.cbegin(); sum != sums_.cend(); ++sum) {
+            const QString code = QString::fromUtf8(sum.key());
+            balances[code] += sum.value();
+            if (in_use)
+                in_use->insert(code);
+        }
+    }
+
+private:
+    std::optional<QByteArray> only_code_;
+    QHash<QByteArray, double> sums_;
+    std::string last_code_;
+    double* last_sum_ = nullptr;  // the sum of last_code_; an insertion moves no other sum
+};
+
 // Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
 // is a credit to the nominal account. Lines with an empty code name no account; `in_use` takes
-// every code a line stores, those included.
-void _add_bank_lines(DatabaseService& db, const QString& filter, const QVariantList& params,
-                     QHash<QString, double>& balances, QSet<QString>* in_use)
+// every code a line stores, those included. One account's lines come in the order of their ids as
+// every account's do, so that its sum is the same to the last bit either way. (An index of the
+// lines by nominal account would read them faster but made a bank statement's import twice as
+// slow.)
+void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_code, QHash<QString, double>& balances,
+                     QSet<QString>* in_use)
 {
     CurrencyConverter converter(db);
-    db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
-                                 "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
-                                 "WHERE ")
-                      + filter,
-                  params, [&](const RowView& row) {
-                      const QString code = row.text(0);
-                      if (in_use)
-                          in_use->insert(code);
-                      if (!code.isEmpty())
-                          balances[code] -= converter.convert(row.real(1), row.text(3), row.text(2));
+    // A line of a bank account that is gone counts in the home currency, as an empty code does.
+    QHash<qint64, const CurrencyConverter::DayRates*> rates_of_account;
+    db.query_each(QStringLiteral("SELECT id, currency FROM bank_accounts"), {}, [&](const RowView& row) {
+        rates_of_account.insert(row.integer(0), &converter.day_rates(row.text(1)));
+    });
+    const CurrencyConverter::DayRates& home = converter.day_rates(QString());
+    CodeSums sums(only_code);
+    qint64 last_account = -1;
+    const CurrencyConverter::DayRates* rates = &home;
+    db.query_each(QStringLiteral("SELECT nominal_code, bank_account_id, transaction_date, amount FROM bank_transactions "
+                                 "WHERE nominal_code IS NOT NULL") +
+                      (only_code ? QStringLiteral(" AND nominal_code = ?") : QString()) +
+                      QStringLiteral(" ORDER BY id"),
+                  only_code ? QVariantList{*only_code} : QVariantList(), [&](const RowView& row) {
+                      const std::string_view code = row.utf8(0);
+                      if (!sums.keeps(code))
+                          return;
+                      if (code.empty()) {
+                          sums.name(code);
+                          return;
+                      }
+                      const qint64 account = row.integer(1);
+                      if (account != last_account) {
+                          rates = rates_of_account.value(account, &home);
+                          last_account = account;
+                      }
+                      // A home-currency line needs no day: its date is not even read.
+                      const double amount = row.real(3);
+                      sums.add(code, -(rates->is_home ? round_money(amount)
+                                                      : converter.convert(amount, *rates, row.utf8(2))));
                   });
+    sums.hand_over(balances, in_use);
 }
 
 // A journal line counts its debit when that is positive, else minus its credit.
 const QString kLineAmount =
     QStringLiteral("CASE WHEN COALESCE(debit, 0) > 0 THEN debit ELSE -COALESCE(credit, 0) END");
 
-QHash<QString, double> _balances_of(DatabaseService& db, const QString& code)
+// Every journal line by the page's rule, whatever its journal, without reading every line: the
+// day totals hold each account's debits less credits of the journals the ledger counts; the
+// lines of the year-end closings, which the ledger leaves out, and the few lines whose figure is
+// not their debit less their credit (a debit and a credit both, a negative debit) are read on
+// their own. Lines without a code count under the empty code, as do lines whose code is empty.
+void _add_journal_lines(DatabaseService& db, const std::optional<QString>& only_code, QHash<QString, double>& balances,
+                        QSet<QString>* in_use)
 {
-    QHash<QString, double> balances;
-    _add_bank_lines(db, QStringLiteral("bt.nominal_code = ?"), {code}, balances, nullptr);
-    db.query_each(QStringLiteral("SELECT SUM(") + kLineAmount +
-                      QStringLiteral(") FROM journal_entry_lines WHERE account_code = ?"),
-                  {code}, [&](const RowView& row) {
-                      if (!row.is_null(0))
-                          balances[code] += row.real(0);
-                  });
-    return balances;
+    // One account's figures come from the same reads as every account's, in the same order, so
+    // that its sum is the same to the last bit; these reads are short whatever the book's size.
+    CodeSums sums(only_code);
+    db.query_each(QStringLiteral("SELECT account_code, debit, credit FROM journal_day_totals ORDER BY rowid"), {},
+                  [&](const RowView& row) { sums.add(row.utf8(0), row.real(1) - row.real(2)); });
+    // What the page's rule adds to the debit less the credit: the credit of a line counted by its
+    // debit, minus the debit of a line counted by its credit.
+    const QString uneven = schema::index(QStringLiteral("idx_journal_entry_lines_uneven")).where;
+    db.query_each(QStringLiteral("SELECT COALESCE(l.account_code, ''), CASE WHEN COALESCE(l.debit, 0) > 0 "
+                                 "THEN COALESCE(CAST(l.credit AS REAL), 0.0) ELSE -COALESCE(CAST(l.debit AS REAL), 0.0) END "
+                                 "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                 "WHERE (") +
+                      uneven + QStringLiteral(") AND COALESCE(e.is_year_end, 0) = 0 ORDER BY l.account_code, l.id"),
+                  {}, [&](const RowView& row) { sums.add(row.utf8(0), row.real(1)); });
+    db.query_each(QStringLiteral("SELECT COALESCE(l.account_code, ''), ") + kLineAmount +
+                      QStringLiteral(" FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                     "WHERE COALESCE(e.is_year_end, 0) <> 0 ORDER BY e.id, l.id"),
+                  {}, [&](const RowView& row) { sums.add(row.utf8(0), row.real(1)); });
+
+    QSet<QString> named;
+    sums.hand_over(balances, &named);
+    if (!in_use)
+        return;
+    // The day totals hold a line without a code under the empty code; only a stored empty code
+    // names an account.
+    if (named.remove(QString()) &&
+        !db.query(QStringLiteral("SELECT 1 FROM journal_entry_lines WHERE account_code = '' LIMIT 1")).isEmpty())
+        in_use->insert(QString());
+    in_use->unite(named);
 }
 
-// Every account's journal sum in one read of the lines in stored order. Summed per account in
-// that order, each sum is the one a query grouped by the code's index gives, to the last bit;
-// reaching each line through that index instead takes several times as long on a big book.
-void _add_journal_sums(DatabaseService& db, QHash<QString, double>& balances, QSet<QString>& in_use)
+QHash<QString, double> _balances_of(DatabaseService& db, const std::optional<QString>& only_code, QSet<QString>* in_use)
 {
-    QHash<QByteArray, double> sums;
-    std::optional<double> without_code;
-    db.query_each(QStringLiteral("SELECT account_code, ") + kLineAmount + QStringLiteral(" FROM journal_entry_lines"),
-                  {}, [&](const RowView& row) {
-                      if (row.is_null(0)) {
-                          without_code = without_code.value_or(0.0) + row.real(1);
-                          return;
-                      }
-                      const std::string_view code = row.utf8(0);
-                      const int size = static_cast<int>(code.size());
-                      auto sum = sums.find(QByteArray::fromRawData(code.data(), size));
-                      if (sum == sums.end())
-                          sum = sums.insert(QByteArray(code.data(), size), 0.0);
-                      *sum += row.real(1);
-                  });
-    // Lines without a code come first, as NULL sorts first in a grouped query.
-    if (without_code)
-        balances[QString()] += *without_code;
-    for (auto sum = sums.cbegin(); sum != sums.cend(); ++sum) {
-        const QString code = QString::fromUtf8(sum.key());
-        balances[code] += sum.value();
-        in_use.insert(code);
-    }
+    QHash<QString, double> balances;
+    _add_journal_lines(db, only_code, balances, in_use);
+    _add_bank_lines(db, only_code, balances, in_use);
+    return balances;
 }
 
 QString _balance_text(DatabaseService& db, double balance)
@@ -121,25 +211,20 @@ QString _balance_text(DatabaseService& db, double balance)
 
 QVector<Account> load_accounts(DatabaseService& db)
 {
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" ORDER BY a.code"));
-    QVector<Account> accounts;
-    accounts.reserve(rows.size());
-    for (const Record& row : rows)
-        accounts.append(_account_from(row));
-    return accounts;
+    return _accounts(db, QStringLiteral(" ORDER BY a.code"), {});
 }
 
 std::optional<Account> find_account(DatabaseService& db, const QString& code)
 {
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
-    if (rows.isEmpty())
+    const QVector<Account> accounts = _accounts(db, QStringLiteral(" WHERE a.code = ?"), {code});
+    if (accounts.isEmpty())
         return std::nullopt;
-    return _account_from(rows.first());
+    return accounts.first();
 }
 
 double calculate_account_balance(DatabaseService& db, const QString& code)
 {
-    return _balances_of(db, code).value(code, 0.0);
+    return _balances_of(db, code, nullptr).value(code, 0.0);
 }
 
 bool is_zero_balance(double balance) { return std::fabs(balance) < 0.01; }
@@ -439,21 +524,52 @@ QString account_uses(DatabaseService& db, const QString& code)
     return uses.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+namespace {
+
+// Whether an index of every row leads with the column, so that the column's distinct values can
+// be stepped through rather than read row by row.
+bool _is_indexed(DatabaseService& db, const QString& table, const QString& column)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM pragma_index_list(?) i JOIN pragma_index_info(i.name) c "
+                                    "WHERE i.partial = 0 AND c.seqno = 0 AND c.name = ? LIMIT 1"),
+                     {table, column})
+                .isEmpty();
+}
+
+// The distinct values of the column, null left out.
+void _add_distinct_values(DatabaseService& db, const ChartReference& reference, QSet<QString>& values)
+{
+    const auto add = [&values](const RowView& row) { values.insert(row.text(0)); };
+    // The names come from the schema, not from the user.
+    if (_is_indexed(db, reference.table, reference.column)) {
+        // One step down the index per value: a table of a million lines naming a dozen accounts
+        // takes a dozen steps.
+        db.query_each(QStringLiteral("WITH RECURSIVE v(value) AS (SELECT (SELECT MIN(\"%2\") FROM \"%1\") UNION ALL "
+                                     "SELECT (SELECT MIN(\"%2\") FROM \"%1\" WHERE \"%2\" > v.value) FROM v "
+                                     "WHERE v.value IS NOT NULL) SELECT value FROM v WHERE value IS NOT NULL")
+                          .arg(reference.table, reference.column),
+                      {}, add);
+        return;
+    }
+    db.query_each(QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL")
+                      .arg(reference.table, reference.column),
+                  {}, add);
+}
+
+}  // namespace
+
 ChartFigures chart_figures(DatabaseService& db)
 {
     ChartFigures figures;
-    _add_bank_lines(db, QStringLiteral("bt.nominal_code IS NOT NULL"), {}, figures.balances, &figures.in_use);
-    _add_journal_sums(db, figures.balances, figures.in_use);
+    figures.balances = _balances_of(db, std::nullopt, &figures.in_use);
     for (const ChartReference& reference : _chart_references(db)) {
-        // The two passes above have read these.
+        // Read with the balances.
         const auto is = [&reference](const char* table, const char* column) {
             return reference.table == QLatin1String(table) && reference.column == QLatin1String(column);
         };
         if (is("journal_entry_lines", "account_code") || is("bank_transactions", "nominal_code"))
             continue;
-        db.query_each(QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL")
-                          .arg(reference.table, reference.column),
-                      {}, [&figures](const RowView& row) { figures.in_use.insert(row.text(0)); });
+        _add_distinct_values(db, reference, figures.in_use);
     }
     return figures;
 }

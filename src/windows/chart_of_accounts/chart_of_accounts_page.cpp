@@ -8,6 +8,7 @@
 #include "documents/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/action_list_model.h"
 #include "widgets/column_fit.h"
 #include "widgets/flow_layout.h"
 #include "windows/page_style.h"
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,15 +46,6 @@ enum Column {
     LockedColumn,
     ActionsColumn
 };
-
-QTableWidgetItem* _cell(const QString& text, bool grey)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setToolTip(text);
-    if (grey)
-        item->setForeground(kGrey);
-    return item;
-}
 
 QPushButton* _header_button(const QString& text, const QString& tool_tip)
 {
@@ -83,6 +75,103 @@ QListWidget* _category_list()
 }
 
 }  // namespace
+
+// The accounts shown, with their Edit and Delete buttons: a chart of many thousand accounts
+// fills and filters at once, with no item per cell.
+class ChartAccountsModel : public ActionListModel {
+public:
+    explicit ChartAccountsModel(QObject* parent)
+        : ActionListModel({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"),
+                           QStringLiteral("Type"), QStringLiteral("Parent"), QStringLiteral("Active"),
+                           QStringLiteral("Locked"), QStringLiteral("Actions")},
+                          parent)
+    {
+    }
+
+    // The page's figures stay the page's: the model reads them as it shows each row.
+    void set_accounts(QVector<Account> accounts, const ChartOfAccountsPage& page)
+    {
+        beginResetModel();
+        accounts_ = std::move(accounts);
+        page_ = &page;
+        show_records(accounts_.size());
+        endResetModel();
+    }
+    const Account& account(int record) const { return accounts_.at(record); }
+
+protected:
+    QString text(int record, int column) const override
+    {
+        const Account& account = accounts_.at(record);
+        switch (column) {
+        case CodeColumn:
+            return account.code;
+        case NameColumn:
+            return account.name;
+        case CategoryColumn:
+            return account.category;
+        case TypeColumn:
+            return account.type;
+        case ParentColumn:
+            return account.parent_name;
+        case ActiveColumn:
+            return account.is_active ? QStringLiteral("Yes") : QStringLiteral("No");
+        case LockedColumn:
+            return account.is_locked ? QStringLiteral("Yes") : QStringLiteral("No");
+        default:
+            return QString();
+        }
+    }
+
+    QVariant text_style(int record, int column, int role) const override
+    {
+        if (role != Qt::ForegroundRole)
+            return QVariant();
+        const Account& account = accounts_.at(record);
+        bool grey = account.locked();
+        if (column == ActiveColumn)
+            grey = grey || !account.is_active;
+        if (column == LockedColumn) {
+            if (account.is_locked)
+                return kRed;
+            grey = account.locked_by_dev;
+        }
+        return grey ? QVariant(kGrey) : QVariant();
+    }
+
+    QVariant actions_data(int record, int role) const override
+    {
+        const Account& account = accounts_.at(record);
+        if (role == ActionButtonsDelegate::EnabledRole)
+            return QVariantList{!account.locked_by_dev, _delete_tip(account).isEmpty()};
+        if (role == ActionButtonsDelegate::ToolTipsRole) {
+            const QString edit_tip =
+                account.locked_by_dev ? QStringLiteral("Cannot edit: Account is locked by developer") : QString();
+            return QStringList{edit_tip, _delete_tip(account)};
+        }
+        return QVariant();
+    }
+
+private:
+    // Why the account may not be deleted; empty when it may.
+    QString _delete_tip(const Account& account) const
+    {
+        if (account.locked_by_dev)
+            return QStringLiteral("Cannot delete: Account is locked by developer");
+        if (account.is_locked)
+            return QStringLiteral("Cannot delete: Account is locked");
+        const double balance = page_->account_balances.value(account.code, 0.0);
+        if (!chart_of_accounts::is_zero_balance(balance))
+            return QStringLiteral("Cannot delete: Account has balance of ") +
+                   format_money(balance, page_->currency_symbol);
+        if (page_->accounts_in_use.contains(account.code))
+            return QStringLiteral("Cannot delete: Account is in use");
+        return QString();
+    }
+
+    QVector<Account> accounts_;
+    const ChartOfAccountsPage* page_ = nullptr;
+};
 
 ChartOfAccountsPage::ChartOfAccountsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
@@ -199,31 +288,21 @@ QVBoxLayout* ChartOfAccountsPage::_accounts_column()
     auto* right = new QVBoxLayout;
     accounts_count_label = new QLabel;
     right->addWidget(accounts_count_label);
-    accounts_table = new QTableWidget(0, 8);
-    accounts_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Type"),
-         QStringLiteral("Parent"), QStringLiteral("Active"), QStringLiteral("Locked"), QStringLiteral("Actions")});
-    accounts_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    accounts_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    accounts_table = new QTableView;
+    accounts_model = new ChartAccountsModel(this);
+    show_action_list(
+        accounts_table, accounts_model,
+        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
+        this, [this](int record, int button) {
+            // Copied: the action fills the list again.
+            const Account account = accounts_model->account(record);
+            if (button == kDeleteButton)
+                delete_account(account.code);
+            else
+                edit_account(account);
+        });
     accounts_table->horizontalHeader()->setStretchLastSection(true);
     accounts_table->verticalHeader()->setVisible(false);
-    auto* actions = new ActionButtonsDelegate(
-        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
-        accounts_table);
-    accounts_table->setItemDelegateForColumn(ActionsColumn, actions);
-    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-        const QString code = accounts_table->item(index.row(), CodeColumn)->text();
-        if (button == kDeleteButton) {
-            delete_account(code);
-            return;
-        }
-        for (const Account& account : all_accounts) {
-            if (account.code == code) {
-                edit_account(account);
-                return;
-            }
-        }
-    });
     right->addWidget(accounts_table);
     return right;
 }
@@ -321,49 +400,10 @@ void ChartOfAccountsPage::filter_accounts()
 
 void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
 {
-    accounts_table->setUpdatesEnabled(false);
-    accounts_table->setRowCount(0);
-    accounts_table->setRowCount(accounts.size());
-    for (int row = 0; row < accounts.size(); ++row) {
-        const Account& account = accounts.at(row);
-        const bool locked = account.locked();
-        accounts_table->setItem(row, CodeColumn, _cell(account.code, locked));
-        accounts_table->setItem(row, NameColumn, _cell(account.name, locked));
-        accounts_table->setItem(row, CategoryColumn, _cell(account.category, locked));
-        accounts_table->setItem(row, TypeColumn, _cell(account.type, locked));
-        accounts_table->setItem(row, ParentColumn, _cell(account.parent_name, locked));
-        accounts_table->setItem(
-            row, ActiveColumn,
-            _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"), !account.is_active || locked));
-        auto* locked_item = new QTableWidgetItem(account.is_locked ? QStringLiteral("Yes") : QStringLiteral("No"));
-        if (account.is_locked)
-            locked_item->setForeground(kRed);
-        else if (account.locked_by_dev)
-            locked_item->setForeground(kGrey);
-        accounts_table->setItem(row, LockedColumn, locked_item);
-
-        const QString edit_tip =
-            account.locked_by_dev ? QStringLiteral("Cannot edit: Account is locked by developer") : QString();
-        const double balance = account_balances.value(account.code, 0.0);
-        QString delete_tip;
-        if (account.locked_by_dev)
-            delete_tip = QStringLiteral("Cannot delete: Account is locked by developer");
-        else if (account.is_locked)
-            delete_tip = QStringLiteral("Cannot delete: Account is locked");
-        else if (!chart_of_accounts::is_zero_balance(balance))
-            delete_tip =
-                QStringLiteral("Cannot delete: Account has balance of ") + format_money(balance, currency_symbol);
-        else if (accounts_in_use.contains(account.code))
-            delete_tip = QStringLiteral("Cannot delete: Account is in use");
-        auto* actions = new QTableWidgetItem;
-        ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
-                                                 {edit_tip, delete_tip});
-        accounts_table->setItem(row, ActionsColumn, actions);
-    }
+    accounts_model->set_accounts(accounts, *this);
     // Where the room runs out, long names and categories are cut short (their tool tips hold them
     // whole), so that the buttons stay in sight beside the category panel.
     fit_columns_in_view(accounts_table, {NameColumn, CategoryColumn, ParentColumn, TypeColumn});
-    accounts_table->setUpdatesEnabled(true);
     accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
 }
 

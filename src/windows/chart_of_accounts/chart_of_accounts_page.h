@@ -17,7 +17,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
-class QTableWidget;
+class QTableView;
+class ChartAccountsModel;
 class QVBoxLayout;
 
 namespace testing_support {
@@ -96,7 +97,8 @@ private:
     QListWidget* bs_list = nullptr;
     // Holds the category panel; it scrolls when a short window cannot show both lists whole.
     QScrollArea* categories_area = nullptr;
-    QTableWidget* accounts_table = nullptr;
+    QTableView* accounts_table = nullptr;
+    ChartAccountsModel* accounts_model = nullptr;
     QLabel* accounts_count_label = nullptr;
     QPushButton* import_btn = nullptr;
     QPushButton* export_btn = nullptr;

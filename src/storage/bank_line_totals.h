@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DatabaseService;
+class SqliteConnection;
+
+// What the file keeps of its bank lines for the readers of years of them at once (the banking
+// page's cards): the table bank_line_day_totals, one row per bank account, day (transaction_date
+// as stored) and nominal code (as stored; '' also for none) of its lines, with
+// - `lines` and `amount`: how many lines the group holds and the sum of their amounts, as
+//   SQLite's sum reads them, kept by triggers on bank_transactions whatever writes the file;
+// - `debit`, `credit`, `postings`: the figures of the group's lines that post (a nominal code,
+//   not 5001) for the bank account's side in the home currency, by the ledger's rules for bank
+//   lines (each line converted at its day's rate and rounded, the lines the receipt-and-payment
+//   exclusion covers left out, money in a debit); the nominal code's side is the reverse.
+//   Those rules are the ledger's, so the program works the figures out
+//   (ledger/bank_line_figures.h); every change they depend on makes them null again through
+//   triggers: the group's lines, the bank account's code or currency, its day's receipt and
+//   payment journals on that code (through receipt_payment_journal_days, journal_totals.h), the
+//   exchange rates from their effective date on, and the home currency.
+// A reader takes the rows with figures as they are and works out the few without from their
+// lines; a register's balance is its opening balance and its rows' amounts.
+namespace bank_line_totals {
+
+// Makes the table and its triggers when missing or not exactly as written here, and counts the
+// lines of each group (their figures null). Every opening runs it (the migrations), after the
+// journal totals, on whose table some of its triggers are.
+void ensure(DatabaseService& db);
+// Takes the table and triggers out of a file, for its next opening to make them again.
+void drop(SqliteConnection& connection);
+
+// Whether a schema object (its type, name and stored SQL) is one of these, exactly as made
+// here: a backup may carry them, and nothing else of the kind.
+bool is_own_object(const QString& type, const QString& name, const QString& sql);
+// The table, which a file may lack (made at its next opening).
+QStringList table_names();
+
+}  // namespace bank_line_totals
