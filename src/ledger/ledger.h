@@ -127,8 +127,9 @@ public:
                                          const QSet<QString>& trimmed_codes = {});
 
     // Each window's trial balance with the number of postings of each account, the journal lines
-    // read from their day totals (journal_totals.h) and the bank lines one by one: a window of
-    // years costs its days, not its lines. The same figures as get_trial_balance's scan, summed
+    // read from their day totals (journal_totals.h) and the bank lines from their figures by bank
+    // account, day and nominal code (bank_line_figures.h): a window of years costs its days, not
+    // its lines. The same figures as get_trial_balance's scan, summed
     // in another order.
     std::vector<AccountMovements> get_account_movements(const std::vector<TrialBalanceWindow>& windows);
 

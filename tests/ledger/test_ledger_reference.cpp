@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
+#include "ledger/bank_line_figures.h"
 #include "ledger/ledger.h"
 #include "storage/money.h"
 #include "ledger/receipt_payment_exclusion.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using testing_support::GeneratedBookCodes;
 using testing_support::GeneratedBookShape;
@@ -302,14 +304,23 @@ void expect_trial_balances_agree(DatabaseService& db)
                     reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
         together.push_back({w.from, w.to, w.period_only, w.exclude_closing});
     }
-    // Several at once read the journal lines from their day totals: the same figures.
-    const std::vector<TrialBalance> trial_balances = LedgerEngine(db).get_trial_balances(together);
-    ASSERT_EQ(trial_balances.size(), together.size());
-    for (size_t i = 0; i < together.size(); ++i) {
-        const auto& w = windows[i];
-        const QString what = QString("together %1 %2 %3 %4").arg(w.from, w.to).arg(w.period_only).arg(w.exclude_closing);
-        expect_same(trial_balances[i],
-                    reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
+    // Several at once read the journal lines from their day totals and the bank lines from their
+    // groups' figures: the same figures, whether the groups were worked out on the way (just
+    // written) or stored (as after an opening).
+    for (const char* groups : {"worked out on the way", "stored"}) {
+        if (groups == std::string("stored"))
+            bank_line_figures::refresh(db);
+        const std::vector<TrialBalance> trial_balances = LedgerEngine(db).get_trial_balances(together);
+        ASSERT_EQ(trial_balances.size(), together.size());
+        for (size_t i = 0; i < together.size(); ++i) {
+            const auto& w = windows[i];
+            const QString what = QString("together, bank groups %1: %2 %3 %4 %5")
+                                     .arg(groups, w.from, w.to)
+                                     .arg(w.period_only)
+                                     .arg(w.exclude_closing);
+            expect_same(trial_balances[i],
+                        reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
+        }
     }
 }
 
