@@ -4,8 +4,8 @@
 // dashboard holds its figures, on a copy no window opened before and on a restart, each page's
 // first open, each page's open again with nothing changed in between, the first showing of each
 // tab of the pages with tabs (the Bills tab's also on its own), the clicks that move around a page
-// (a bank account's card, the reports' and the dashboard's year buttons, a category of the chart
-// of accounts), and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
+// (a tick on an invoice, a bank account's card, the reports' and the dashboard's year buttons, a
+// category of the chart of accounts), and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
 // window outside the timing. The banking page's cards are also timed alone, beside the same
 // balances through the engine.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -32,6 +32,8 @@
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/sales_ledger/invoice_list_model.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -489,6 +491,31 @@ void BM_BillsTabFirstShow(benchmark::State& state)
         });
 }
 BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
+
+// The sales page on its Invoices tab; the user ticks the first invoice, until the running total
+// with its ledger figures is shown.
+void BM_InvoiceTick(benchmark::State& state)
+{
+    time_in_a_window(
+        state,
+        [](MainWindow& window) {
+            window.show_page(QStringLiteral("sales"));
+            window.pages.get<SalesLedgerPage>(QStringLiteral("sales"))->show_tab(1);
+        },
+        [&state](MainWindow& window) {
+            const testing_support::InvoicesTabDriver invoices(
+                window.pages.get<SalesLedgerPage>(QStringLiteral("sales"))->invoices_tab());
+            InvoiceListModel* model = invoices.invoice_model();
+            if (model->rowCount() == 0) {
+                state.SkipWithError("the book has no invoice");
+                return;
+            }
+            model->setData(model->index(0, InvoiceListModel::Tick), Qt::Checked, Qt::CheckStateRole);
+            if (!invoices.running_total_widget()->isVisibleTo(&window))
+                state.SkipWithError("no running total shown");
+        });
+}
+BENCHMARK(BM_InvoiceTick)->Apply(timed)->Iterations(1);
 
 // The purchase page opened again on its Bills tab, nothing changed in between.
 void BM_BillsTabOpenAgain(benchmark::State& state)

@@ -41,12 +41,13 @@ const QString kTo = QStringLiteral("2025-12-31");
 const QString kCompareFrom = QStringLiteral("2024-01-01");
 const QString kCompareTo = QStringLiteral("2024-12-31");
 
-// What the trial balance asks of the engine: the period's trial balance and the revaluation.
+// What the trial balance asks of the engine: the period's trial balance (its journal lines from
+// their day totals) and the revaluation.
 void BM_TrialBalanceYearEngineCalls(benchmark::State& state)
 {
     LedgerEngine engine(bench_book::book());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine.get_trial_balance(kFrom, kTo));
+        benchmark::DoNotOptimize(engine.get_trial_balances({{kFrom, kTo, true, false}}));
         benchmark::DoNotOptimize(engine.calculate_unrealized_fx_adjustments(kTo));
     }
 }
@@ -248,7 +249,7 @@ void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
 BENCHMARK(BM_GeneralLedgerYearExpandAll)->Apply(timed);
 
 // The Balance Sheet's six trial balances (current, retained earnings, profit; the same a year
-// back) in the one pass it makes.
+// back) in the one reading of the day totals and bank lines it makes.
 void BM_BalanceSheetComparativesEngineCalls(benchmark::State& state)
 {
     LedgerEngine engine(bench_book::book());

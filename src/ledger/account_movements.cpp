@@ -1,5 +1,6 @@
 #include "ledger/ledger.h"
 
+#include "ledger/bank_line_figures.h"
 #include "ledger/currency_converter.h"
 #include "ledger/posting_scan.h"
 #include "ledger/posting_totals.h"
@@ -23,14 +24,12 @@ std::vector<AccountMovements> LedgerEngine::get_account_movements(const std::vec
 {
     if (windows.empty())
         return {};
-    std::vector<ScanWindow> scan_windows;
     // Dates compare as UTF-8 bytes, as SQLite compares them.
     std::vector<std::pair<QByteArray, QByteArray>> bounds;
     QByteArray span_from;
     QByteArray span_to;
     for (const TrialBalanceWindow& window : windows) {
         const QString from = window.period_balances_only ? window.from_date : beginning_of_books();
-        scan_windows.push_back({from, window.to_date, window.exclude_year_end_closing});
         bounds.emplace_back(from.toUtf8(), window.to_date.toUtf8());
         span_from = span_from.isNull() ? bounds.back().first : std::min(span_from, bounds.back().first);
         span_to = span_to.isNull() ? bounds.back().second : std::max(span_to, bounds.back().second);
@@ -68,10 +67,30 @@ std::vector<AccountMovements> LedgerEngine::get_account_movements(const std::vec
                            }
                        });
     }
-    // The bank lines, each converted at its day's rate and tested against the exclusion.
-    PostingScan scan(db_, converter, codes);
-    scan.set_bank_lines_only();
-    scan.run(scan_windows, totals);
+    // The bank lines by bank account, day and nominal code, as the file keeps their figures
+    // (bank_line_figures.h): each line converted at its day's rate and tested against the
+    // exclusion when they were worked out. A bank account without a chart code posts its
+    // nominal side only.
+    QHash<qint64, int> bank_codes;
+    db_.query_each(QStringLiteral("SELECT id, coa_code FROM bank_accounts"), {}, [&](const RowView& row) {
+        const std::string_view coa = row.utf8(1);
+        bank_codes.insert(row.integer(0), coa.empty() ? -1 : codes.number(coa));
+    });
+    DayKeys days;
+    bank_line_figures::for_each_group(
+        db_, converter, codes, days, QString::fromUtf8(span_from), QString::fromUtf8(span_to),
+        [&](const bank_line_figures::Group& group) {
+            const QByteArray date = days.text(group.day).toUtf8();
+            const std::string_view day(date.constData(), static_cast<size_t>(date.size()));
+            const int bank = bank_codes.value(group.bank_account_id, -1);
+            for (size_t w = 0; w < windows.size(); ++w) {
+                if (!in_window(day, bounds[w]))
+                    continue;
+                if (bank >= 0)
+                    totals.add(w, bank, group.debit, group.credit, group.postings);
+                totals.add(w, group.nominal, group.credit, group.debit, group.postings);
+            }
+        });
 
     std::vector<AccountMovements> movements;
     for (size_t w = 0; w < windows.size(); ++w)

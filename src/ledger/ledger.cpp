@@ -467,6 +467,17 @@ void LedgerEngine::for_each_posting(const QString& from_date, const QString& to_
 std::vector<TrialBalance> LedgerEngine::get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
                                                            bool convert_to_default)
 {
+    // The journal lines from their day totals: a cumulative window of a large book costs its
+    // days, not its millions of lines.
+    if (convert_to_default) {
+        std::vector<TrialBalance> trial_balances;
+        for (const AccountMovements& movements : get_account_movements(windows)) {
+            TrialBalance& trial_balance = trial_balances.emplace_back();
+            for (auto it = movements.cbegin(); it != movements.cend(); ++it)
+                trial_balance.insert(it.key(), {it->debit, it->credit});
+        }
+        return trial_balances;
+    }
     CurrencyConverter converter(db_);
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);

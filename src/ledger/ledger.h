@@ -112,8 +112,9 @@ public:
     TrialBalance get_trial_balance_of(const QSet<QString>& trimmed_codes, const QString& from_date,
                                       const QString& to_date, bool period_balances_only = true,
                                       bool exclude_year_end_closing = false);
-    // Several trial balances in one pass over the rows of all their periods, each the same as
-    // get_trial_balance with its own arguments.
+    // Several trial balances at once, each the same as get_trial_balance with its own arguments
+    // (to rounding noise: summed in another order). Converting, they are get_account_movements'
+    // figures (journal lines from their day totals); without conversion one pass over the rows.
     std::vector<TrialBalance> get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
                                                  bool convert_to_default = true);
 
@@ -126,9 +127,10 @@ public:
                                          const QSet<QString>& trimmed_codes = {});
 
     // Each window's trial balance with the number of postings of each account, the journal lines
-    // read from their day totals (journal_totals.h) and the bank lines one by one: a window of
-    // years costs its days, not its lines. The same figures as get_trial_balances, summed in
-    // another order.
+    // read from their day totals (journal_totals.h) and the bank lines from their figures by bank
+    // account, day and nominal code (bank_line_figures.h): a window of years costs its days, not
+    // its lines. The same figures as get_trial_balance's scan, summed
+    // in another order.
     std::vector<AccountMovements> get_account_movements(const std::vector<TrialBalanceWindow>& windows);
 
     AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,

@@ -93,9 +93,11 @@ QString RepeatedTexts::text(const RowView& row, int column)
     if (row.is_null(column))
         return QString();
     const std::string_view utf8 = row.utf8(column);
-    auto found = texts_.find(std::string(utf8));
-    if (found == texts_.end())
-        found = texts_.emplace(std::string(utf8), row.text(column)).first;
+    auto found = texts_.find(utf8);
+    if (found == texts_.end()) {
+        keys_.emplace_back(utf8);
+        found = texts_.emplace(std::string_view(keys_.back()), row.text(column)).first;
+    }
     return found->second;
 }
 

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -67,7 +68,10 @@ public:
     QString text(const RowView& row, int column);
 
 private:
-    std::unordered_map<std::string, QString> texts_;
+    // Looked up by the row's own bytes, without a copy; the keys' bytes live in `keys_`, whose
+    // elements never move.
+    std::unordered_map<std::string_view, QString> texts_;
+    std::deque<std::string> keys_;
 };
 
 // One open SQLite connection with the program's connection settings (foreign keys on,

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
+#include "ledger/bank_line_figures.h"
 #include "ledger/ledger.h"
 #include "storage/money.h"
 #include "ledger/receipt_payment_exclusion.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using testing_support::GeneratedBookCodes;
 using testing_support::GeneratedBookShape;
@@ -293,12 +295,32 @@ void expect_trial_balances_agree(DatabaseService& db)
         {"2023-12-31", "2023-12-31", true, false},  {"2023-12-31", "2023-12-31", true, true},
         {"2024-04-04", "2024-04-04", true, false},  {"2030-01-01", "2030-12-31", true, false},
         {"2024-06-01", "2024-06-30", true, false},  {"2023-02-01", "2023-02-28", true, false},
-        {"2024-02-01", "2024-01-01", true, false},
+        {"2024-02-01", "2024-01-01", true, false},  {"2025-01-01", "2025-12-31", false, true},
     };
+    std::vector<TrialBalanceWindow> together;
     for (const auto& w : windows) {
         const QString what = QString("%1 %2 %3 %4").arg(w.from, w.to).arg(w.period_only).arg(w.exclude_closing);
         expect_same(db.get_trial_balance(w.from, w.to, w.period_only, w.exclude_closing),
                     reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
+        together.push_back({w.from, w.to, w.period_only, w.exclude_closing});
+    }
+    // Several at once read the journal lines from their day totals and the bank lines from their
+    // groups' figures: the same figures, whether the groups were worked out on the way (just
+    // written) or stored (as after an opening).
+    for (const char* groups : {"worked out on the way", "stored"}) {
+        if (groups == std::string("stored"))
+            bank_line_figures::refresh(db);
+        const std::vector<TrialBalance> trial_balances = LedgerEngine(db).get_trial_balances(together);
+        ASSERT_EQ(trial_balances.size(), together.size());
+        for (size_t i = 0; i < together.size(); ++i) {
+            const auto& w = windows[i];
+            const QString what = QString("together, bank groups %1: %2 %3 %4 %5")
+                                     .arg(groups, w.from, w.to)
+                                     .arg(w.period_only)
+                                     .arg(w.exclude_closing);
+            expect_same(trial_balances[i],
+                        reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
+        }
     }
 }
 
@@ -365,7 +387,6 @@ TEST_P(LedgerAgainstReference, AccountMovementsAreTheTrialBalancesWithTheirPosti
         {"2030-01-01", "2030-12-31", true, false}, {"2024-02-01", "2024-01-01", true, false},
     };
     const std::vector<AccountMovements> movements = engine.get_account_movements(windows);
-    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(windows);
     ASSERT_EQ(movements.size(), windows.size());
     for (size_t w = 0; w < windows.size(); ++w) {
         const TrialBalanceWindow& window = windows[w];
@@ -373,7 +394,10 @@ TEST_P(LedgerAgainstReference, AccountMovementsAreTheTrialBalancesWithTheirPosti
         TrialBalance as_trial_balance;
         for (auto it = movements[w].cbegin(); it != movements[w].cend(); ++it)
             as_trial_balance.insert(it.key(), {it->debit, it->credit});
-        expect_same(as_trial_balance, trial_balances[w], what);
+        expect_same(as_trial_balance,
+                    engine.get_trial_balance(window.from_date, window.to_date, window.period_balances_only,
+                                             window.exclude_year_end_closing),
+                    what);
         QHash<QString, qint64> postings;
         PostingStreamOptions options;
         options.exclude_year_end_closing = window.exclude_year_end_closing;

@@ -486,6 +486,39 @@ TEST_F(BillRegisterTest, RowsCountPaymentsAndCountedNotesOnlyAndShowTheCurrencyS
     EXPECT_EQ(rows.first().id, rand) << "oldest bill date first";
 }
 
+// The register sorts as SQLite's ORDER BY bill_date, id would, whatever the dates hold, and each
+// bill's payments add up as SQLite's SUM adds them.
+TEST_F(BillRegisterTest, TheRegisterIsInTheOrderOfItsDatesAsStoredWithItsPaymentsSummed)
+{
+    const QVariant dates[] = {QStringLiteral("2025-03-01"), QStringLiteral("2024-12-31"), QStringLiteral(""),
+                              20250101,                     QStringLiteral("2025-03-01"), QStringLiteral("31/01/2025"),
+                              9.5,                          QStringLiteral("2025-3-1")};
+    int n = 0;
+    for (const QVariant& date : dates) {
+        const qint64 id = bill(QStringLiteral("BILL%1").arg(++n, 6, 10, QLatin1Char('0')), QStringLiteral("2025-01-01"),
+                               {{PurchaseBook::rent(), 1, 10.0 * n}});
+        db().execute(QStringLiteral("UPDATE purchase_bills SET bill_date = ? WHERE id = ?"), {date, id});
+        for (double amount : {0.1, 0.2, 0.7 * n})
+            db().execute(QStringLiteral("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, "
+                                        "payment_date, amount) VALUES (?, ?, ?, '2025-04-01', ?)"),
+                         {QStringLiteral("PAY-%1-%2").arg(n).arg(amount), id, gbp, amount});
+    }
+    QVector<qint64> expected;
+    QHash<qint64, double> paid;
+    for (const Record& row : db().query(QStringLiteral(
+             "SELECT b.id, (SELECT SUM(amount) FROM purchase_payments p WHERE p.bill_id = b.id) AS paid "
+             "FROM purchase_bills b ORDER BY b.bill_date, b.id"))) {
+        expected.append(row.value(QStringLiteral("id")).toLongLong());
+        paid.insert(expected.last(), row.value(QStringLiteral("paid")).toDouble());
+    }
+    QVector<qint64> listed;
+    for (const purchase::BillRow& row : purchase::load_bill_rows(db(), QDate(2025, 6, 1))) {
+        listed.append(row.id);
+        EXPECT_EQ(row.paid_amount, paid.value(row.id)) << row.number.toStdString();
+    }
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(BillRegisterTest, AMissingAttachmentLeavesItsPathStored)
 {
     QTemporaryDir dir;

@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using testing_support::LineGridDriver;
 using testing_support::PurchaseDialogsDriver;
 using testing_support::TradeDialogsDriver;
@@ -380,6 +382,30 @@ TEST_F(PurchasePageTest, TheRepairsSearchedAheadStillRunBeforeTheBillsShow)
     drive(*page).tabs()->setCurrentIndex(1);
     EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
     EXPECT_EQ(drive(page->bills_tab()).bill_model()->rowCount(), 1);
+}
+
+// Picked before the searches ahead have answered, the Bills tab shows its list at once; the
+// repairs follow the answer and the list shows what they wrote.
+TEST_F(PurchasePageTest, TheBillsShowBeforeTheSearchesAheadAnswerAndTheRepairsFollowTheAnswer)
+{
+    book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 2, 10.0}});
+    purchase::BillRepairCheck& check = drive(page->bills_tab()).repair_check();
+    check.search_every_book();
+    std::promise<void> gate;
+    check.hold_searches_until(gate.get_future().share());
+    page->refresh();
+    ASSERT_TRUE(check.searching());
+
+    drive(*page).tabs()->setCurrentIndex(1);
+    EXPECT_EQ(drive(page->bills_tab()).bill_model()->rowCount(), 1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 0) << "the load left the repairs to the answer";
+
+    gate.set_value();
+    check.wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the answer's repair posted it";
+    EXPECT_EQ(drive(page->bills_tab()).bill_model()->rowCount(), 1);
+    EXPECT_FALSE(purchase::bill_repairs_due(db())) << "once per opening";
 }
 
 TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)

@@ -185,6 +185,24 @@ TEST_F(TrialBalanceRowsTest, ComparativesOfTheSamePeriodAYearBack)
     EXPECT_EQ(report.tree.rows.back().text(kVariance), QString("£0.00"));
 }
 
+// A variance's colour is that of the figure shown: one that shows as nothing has none, whatever
+// noise its sums left; a penny either way has its colour.
+TEST(ReportVariance, TakesTheColourOfTheFigureShown)
+{
+    const struct {
+        double variance;
+        const char* text;
+        QColor colour;
+    } cases[] = {{-1e-12, "£0.00", QColor()}, {1e-12, "£0.00", QColor()}, {0.0, "£0.00", QColor()},
+                 {0.01, "£0.01", kRed},       {-0.01, "-£0.01", kGreen}};
+    for (const auto& c : cases) {
+        ReportRow row = make_row(ReportRow::Kind::Account, 7);
+        put_variance(row, c.variance, "£");
+        EXPECT_EQ(row.text(kVariance), QString(c.text)) << c.variance;
+        EXPECT_EQ(row.cells[kVariance].foreground, c.colour) << c.variance;
+    }
+}
+
 TEST_F(TrialBalanceRowsTest, ExchangeAdjustmentUnderItsAccountInNoTotal)
 {
     const qint64 usd = book.add_bank_account("Dollars", LedgerBook::dollar_account(), "USD");

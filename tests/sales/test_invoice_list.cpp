@@ -1,9 +1,12 @@
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
 #include "services/sales/invoice_status.h"
+#include "storage/opening_state.h"
 #include "support/sales_book.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using testing_support::ConsoleCapture;
 using testing_support::SalesBook;
@@ -259,6 +262,59 @@ TEST_F(InvoiceListTest, TheListHoldsEveryInvoiceNewestFirstWithBalancesAndStatus
     const sales::InvoiceListEntry reversed = entry(older);
     EXPECT_DOUBLE_EQ(reversed.balance, 30.0);
     EXPECT_EQ(reversed.shown.text, QStringLiteral("Partially Paid"));
+}
+
+// The list sorts as SQLite's ORDER BY invoice_date DESC, id DESC would, whatever the dates hold.
+TEST_F(InvoiceListTest, TheListIsInTheOrderOfItsDatesAsStoredThenOfItsIdsNewestFirst)
+{
+    const QVariant dates[] = {QStringLiteral("2025-03-01"), QStringLiteral("2024-12-31"), QStringLiteral(""),
+                              20250101,                     QStringLiteral("2025-03-01"), QStringLiteral("31/01/2025"),
+                              9.5,                          QStringLiteral("2025-03-01"), QStringLiteral("2026-01-01")};
+    int n = 0;
+    for (const QVariant& date : dates) {
+        const qint64 id = invoice(QStringLiteral("INV-%1").arg(++n, 5, 10, QLatin1Char('0')), 10.0 * n);
+        db().execute(QStringLiteral("UPDATE sales_invoices SET invoice_date = ? WHERE id = ?"), {date, id});
+    }
+    QVector<qint64> expected;
+    for (const Record& row : db().query(QStringLiteral("SELECT id FROM sales_invoices ORDER BY invoice_date DESC, id DESC")))
+        expected.append(row.value(QStringLiteral("id")).toLongLong());
+    QVector<qint64> listed;
+    for (const sales::InvoiceListEntry& e : sales::load_invoice_list(db(), kToday))
+        listed.append(e.id);
+    EXPECT_EQ(listed, expected);
+}
+
+// The automatic posting runs once per opening, before the list it is loaded with, and only
+// searches when the list holds something for it.
+TEST_F(InvoiceListTest, TheListLoadsAfterTheAutomaticPostingOfWhatItLacks)
+{
+    const qint64 posted = invoice(QStringLiteral("INV-00001"), 40.0);
+    post(posted);
+    invoice(QStringLiteral("INV-00002"), 60.0, QStringLiteral("Draft"));
+    {
+        SCOPED_TRACE("nothing to post");
+        const QVector<sales::InvoiceListEntry> list = sales::load_invoice_list_after_posting(db(), kToday);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_FALSE(due_this_opening(db(), sales::invoice_posting_repair)) << "counts as run";
+        EXPECT_EQ(book.journal_lines(QStringLiteral("INV-00002")).size(), 0);
+    }
+    ask_again_this_opening(db(), sales::invoice_posting_repair);
+    const qint64 unposted = invoice(QStringLiteral("INV-00003"), 25.0);
+    {
+        SCOPED_TRACE("an Invoiced invoice without journal");
+        const QVector<sales::InvoiceListEntry> list = sales::load_invoice_list_after_posting(db(), kToday);
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(book.journal_lines(QStringLiteral("INV-00003")).size(), 2);
+        const auto shown = std::find_if(list.cbegin(), list.cend(),
+                                        [unposted](const sales::InvoiceListEntry& e) { return e.id == unposted; });
+        ASSERT_NE(shown, list.cend());
+        EXPECT_TRUE(shown->posted) << "the list is read again after the posting";
+        EXPECT_FALSE(due_this_opening(db(), sales::invoice_posting_repair));
+    }
+    const qint64 later = invoice(QStringLiteral("INV-00004"), 5.0);
+    sales::load_invoice_list_after_posting(db(), kToday);
+    EXPECT_EQ(book.journal_lines(QStringLiteral("INV-00004")).size(), 0) << "once per opening";
+    EXPECT_FALSE(entry(later).posted);
 }
 
 TEST_F(InvoiceListTest, ForeignAmountsCountAtFaceValueInTheInvoicesCurrencyAndOthersThroughHome)

@@ -13,6 +13,7 @@
 #include "storage/opening_state.h"
 #include "storage/money.h"
 #include "storage/prefix_ranges.h"
+#include "storage/sql_order.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -21,9 +22,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace purchase {
 
@@ -433,42 +436,81 @@ ShownBillStatus shown_bill_status(const QString& stored_status, double paid, dou
 QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
 {
     const CurrencySymbols signs(db);
-    QVector<BillRow> rows;
+    const int count = static_cast<int>(
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM purchase_bills")).first().value(QStringLiteral("n")).toLongLong());
+    QVector<BillRow> unsorted;
+    unsorted.reserve(count);
+    // The register's order, ORDER BY bill_date, id, sorted here (sql_order.h).
+    std::vector<SqlOrderKey> date_keys;
+    date_keys.reserve(static_cast<size_t>(count));
+    QHash<qint64, int> position_of;
+    position_of.reserve(count);
+    // A supplier's texts are read once and shared by its bills, and so are the texts that repeat
+    // from bill to bill.
+    struct SupplierTexts {
+        QString name;
+        QString code;
+        QString currency;
+    };
+    QHash<qint64, SupplierTexts> suppliers;
+    RepeatedTexts repeated;
     db.query_each(
         QStringLiteral("SELECT b.id, b.bill_number, b.supplier_id, s.name, s.code, s.currency, b.bill_date, b.due_date, "
-                       "b.reference, b.currency, b.status, b.paid_date, po.po_number, b.attachment_path, b.total, "
-                       "IFNULL(p.paid, 0), IFNULL(n.debited, 0) FROM purchase_bills b "
-                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
-                       "LEFT JOIN (SELECT bill_id, SUM(amount) AS paid FROM purchase_payments "
-                       "WHERE bill_id IS NOT NULL GROUP BY bill_id) p ON p.bill_id = b.id "
-                       "LEFT JOIN (SELECT d.bill_id, SUM(d.total) AS debited FROM purchase_debit_notes d WHERE ") +
+                       "b.reference, b.currency, b.status, b.paid_date, po.po_number, b.attachment_path, b.total, ") +
+            sql_order_kind(QStringLiteral("b.bill_date")) +
+            QStringLiteral(", IFNULL(n.debited, 0) FROM purchase_bills b "
+                           "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                           "LEFT JOIN (SELECT d.bill_id, SUM(d.total) AS debited FROM purchase_debit_notes d WHERE ") +
             counted_debit_note_condition(QStringLiteral("d")) +
             QStringLiteral(" GROUP BY d.bill_id) n ON n.bill_id = b.id "
-                           "LEFT JOIN purchase_orders po ON po.id = b.converted_from_po_id "
-                           "ORDER BY b.bill_date, b.id"),
+                           "LEFT JOIN purchase_orders po ON po.id = b.converted_from_po_id"),
         {}, [&](const RowView& view) {
             BillRow row;
             row.id = view.integer(0);
             row.number = view.text(1);
             row.party_id = view.integer(2);
-            row.party_name = view.text(3);
-            row.party_code = view.text(4);
-            const QString supplier_currency = view.text(5).trimmed();
-            row.date = view.text(6);
-            row.due_date = view.text(7);
+            auto supplier = suppliers.constFind(row.party_id);
+            if (supplier == suppliers.cend())
+                supplier = suppliers.insert(row.party_id, {view.text(3), view.text(4), view.text(5).trimmed()});
+            row.party_name = supplier->name;
+            row.party_code = supplier->code;
+            const QString& supplier_currency = supplier->currency;
+            row.date = repeated.text(view, 6);
+            row.due_date = repeated.text(view, 7);
             row.reference = view.text(8);
-            const QString currency = view.text(9).trimmed();
+            const QString currency = repeated.text(view, 9).trimmed();
             row.currency = !currency.isEmpty()            ? currency
                            : !supplier_currency.isEmpty() ? supplier_currency
                                                           : QStringLiteral("GBP");
-            row.status = view.text(10);
+            row.status = repeated.text(view, 10);
             row.converted_from_number = view.text(12);
             row.attachment_path = view.text(13);
             row.total = view.real(14);
-            row.paid_amount = view.real(15);
+            date_keys.push_back(sql_order_key(view, 15, 6));
             row.noted = view.real(16);
-            rows.append(std::move(row));
+            position_of.insert(row.id, unsorted.size());
+            unsorted.append(std::move(row));
         });
+    // Each bill's payments added up in the order SUM over GROUP BY bill_id adds them (by row id),
+    // in one pass over the table instead of a walk of its index.
+    db.query_each(QStringLiteral("SELECT bill_id, amount FROM purchase_payments WHERE +bill_id IS NOT NULL"), {},
+                  [&](const RowView& view) {
+                      const auto position = position_of.constFind(view.integer(0));
+                      if (position != position_of.cend())
+                          unsorted[*position].paid_amount += view.real(1);
+                  });
+
+    std::vector<int> order(static_cast<size_t>(unsorted.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int by_date = compare_in_sql_order(date_keys[static_cast<size_t>(a)], unsorted[a].date,
+                                                 date_keys[static_cast<size_t>(b)], unsorted[b].date);
+        return by_date != 0 ? by_date < 0 : unsorted[a].id < unsorted[b].id;
+    });
+    QVector<BillRow> rows;
+    rows.reserve(unsorted.size());
+    for (int position : order)
+        rows.append(std::move(unsorted[position]));
     for (BillRow& row : rows) {
         row.balance = row.total - row.paid_amount - row.noted;
         row.symbol = signs.of(row.currency);

@@ -10,25 +10,38 @@ namespace purchase {
 
 BillRepairCheck::~BillRepairCheck() { _drop(); }
 
-void BillRepairCheck::wait() const
+void BillRepairCheck::wait()
 {
     if (needed_.valid())
         needed_.wait();
+    _join();
+}
+
+bool BillRepairCheck::searching() const
+{
+    return needed_.valid() && needed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void BillRepairCheck::_drop()
 {
-    if (!needed_.valid())
-        return;
-    stop_->store(true);
-    try {
-        needed_.get();
-    } catch (const std::exception&) {
+    if (needed_.valid()) {
+        stop_->store(true);
+        try {
+            needed_.get();
+        } catch (const std::exception&) {
+        }
+        db_ = nullptr;
     }
-    db_ = nullptr;
+    _join();
 }
 
-void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db)
+void BillRepairCheck::_join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::function<void()> on_answer)
 {
     if (!db)
         return;
@@ -43,12 +56,26 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db)
         // Taken before the reader opens: a write or a commit from here on moves it.
         version_ = data_version(*db);
         stop_ = std::make_shared<std::atomic<bool>>(false);
-        needed_ = std::async(std::launch::async, [book = db, stop = stop_]() mutable {
-            const std::unique_ptr<DatabaseService> reader = book->open_reader();
-            book.reset();
-            reader->connection().stop_when(stop.get());
-            return bill_postings_need_repair(*reader);
+        _join();
+        std::promise<bool> answer;
+        std::future<bool> needed = answer.get_future();
+        // The answer is set before `on_answer` is called: whoever it tells finds it ready.
+        thread_ = std::thread([book = db, stop = stop_, on_answer = std::move(on_answer), gate = gate_,
+                               answer = std::move(answer)]() mutable {
+            try {
+                if (gate.valid())
+                    gate.wait();
+                const std::unique_ptr<DatabaseService> reader = book->open_reader();
+                book.reset();
+                reader->connection().stop_when(stop.get());
+                answer.set_value(bill_postings_need_repair(*reader));
+            } catch (...) {
+                answer.set_exception(std::current_exception());
+            }
+            if (on_answer && !stop->load())
+                on_answer();
         });
+        needed_ = std::move(needed);
         db_ = db.get();
     } catch (const std::exception&) {
         // Without the searches ahead the load repairs as before.
@@ -71,6 +98,7 @@ std::optional<BillRepairReport> BillRepairCheck::repair_once(DatabaseService& db
         } catch (const std::exception&) {
         }
         db_ = nullptr;
+        _join();
         if (same_book && !needed && !stop_->load() && data_version(db) == version_)
             return skip_bill_repairs_this_opening(db) ? std::optional<BillRepairReport>(BillRepairReport()) : std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "services/reports/report_rows.h"
 
 #include "core/amount_text.h"
+#include "core/rounding.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -122,9 +123,12 @@ void put_variance(ReportRow& row, double variance, const QString& symbol)
     ReportCell& cell = row.cells[column::kVariance];
     cell.figure = variance;
     cell.text = format_money(variance, symbol);
-    if (variance > 0)
+    // Coloured by the figure shown: a variance that shows as nothing takes no colour from the
+    // binary noise of its sums.
+    const double shown = round_money(variance);
+    if (shown > 0)
         cell.foreground = kRed;
-    else if (variance < 0)
+    else if (shown < 0)
         cell.foreground = kGreen;
 }
 

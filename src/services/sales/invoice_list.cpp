@@ -7,13 +7,20 @@
 #include "ledger/account_lookups.h"
 #include "core/console.h"
 #include "ledger/currency_converter.h"
+#include "ledger/ledger.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
+#include "storage/opening_state.h"
+#include "storage/sql_order.h"
 #include "storage/sql_marks.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace sales {
 
@@ -174,29 +181,33 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
     entries.reserve(count);
     invoice_rates.reserve(count);
     position_of.reserve(count);
+    // The list's order, newest date first, as SQLite's ORDER BY invoice_date DESC, id DESC has it.
+    std::vector<SqlOrderKey> date_keys;
+    date_keys.reserve(static_cast<size_t>(count));
 
-    // A customer's texts are read once and shared by its invoices: fewer allocations for a list
-    // of thousands.
+    // A customer's texts are read once and shared by its invoices, and so are the texts that
+    // repeat from invoice to invoice: fewer allocations for a list of thousands.
     struct CustomerTexts {
         QString name;
         QString code;
         QString currency;
     };
     QHash<qint64, CustomerTexts> customers;
+    RepeatedTexts repeated;
     db.query_each(
         QStringLiteral(
             "SELECT i.id, i.invoice_number, i.invoice_date, i.due_date, i.reference, i.total, i.currency, "
             "i.exchange_rate, i.status, i.customer_id, c.name, c.code, c.currency, e.estimate_number, "
-            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number) "
-            "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-            "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id "
-            "ORDER BY i.invoice_date DESC, i.id DESC"),
+            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number), ") +
+            sql_order_kind(QStringLiteral("i.invoice_date")) +
+            QStringLiteral(" FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+            "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id"),
         {}, [&](const RowView& row) {
             InvoiceListEntry entry;
             entry.id = row.integer(0);
             entry.number = row.text(1);
-            entry.date = row.text(2);
-            entry.due_date = row.text(3);
+            entry.date = repeated.text(row, 2);
+            entry.due_date = repeated.text(row, 3);
             entry.reference = row.text(4);
             // A total that is no number counts 0.
             entry.total = row.value(5).toDouble();
@@ -204,16 +215,17 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             auto customer = customers.constFind(customer_id);
             if (customer == customers.cend())
                 customer = customers.insert(customer_id, {row.text(10), row.text(11), row.text(12).trimmed()});
-            const QString currency = row.text(6).trimmed();
+            const QString currency = repeated.text(row, 6).trimmed();
             entry.currency = !currency.isEmpty()            ? currency
                              : !customer->currency.isEmpty() ? customer->currency
                                                              : rates.home();
-            entry.status = row.text(8);
+            entry.status = repeated.text(row, 8);
             entry.party_id = customer_id;
             entry.party_name = customer->name;
             entry.party_code = customer->code;
             entry.converted_from_number = row.text(13);
             entry.posted = row.integer(14) != 0;
+            date_keys.push_back(sql_order_key(row, 15, 2));
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
                 invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.date));
@@ -228,7 +240,19 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
         entry.shown = shown_invoice_status(entry.status, entry.posted, entry.balance, entry.noted, entry.received,
                                            entry.due_date, today);
     }
-    return entries;
+
+    std::vector<int> order(static_cast<size_t>(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int by_date = compare_in_sql_order(date_keys[static_cast<size_t>(a)], entries[a].date,
+                                                 date_keys[static_cast<size_t>(b)], entries[b].date);
+        return by_date != 0 ? by_date > 0 : entries[a].id > entries[b].id;
+    });
+    QVector<InvoiceListEntry> sorted;
+    sorted.reserve(entries.size());
+    for (int position : order)
+        sorted.append(std::move(entries[position]));
+    return sorted;
 }
 
 QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter)
@@ -337,7 +361,10 @@ void add_invoice_figures(CurrencyConverter& rates, const Record& invoice, const 
 void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, InvoiceSelectionTotals& totals)
 {
     try {
-        const TrialBalance period_tb = db.get_trial_balance(period.from, period.to, true, true, true);
+        // Both at once, from the journals' day totals: a tick on a large book reads no line twice.
+        const std::vector<TrialBalance> trial_balances = LedgerEngine(db).get_trial_balances(
+            {{period.from, period.to, true, true}, {LedgerEngine::beginning_of_books(), period.to, false, true}});
+        const TrialBalance& period_tb = trial_balances.front();
         try {
             for (const Record& account : db.query(QStringLiteral(
                      "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Income'"))) {
@@ -355,8 +382,7 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
                 "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (name LIKE '%Trade Debtors%' "
                 "OR name LIKE '%Accounts Receivable%') ORDER BY rowid LIMIT 1"));
             if (!debtors.isEmpty()) {
-                const TrialBalance cumulative = db.get_trial_balance(QStringLiteral("0001-01-01"), period.to, false,
-                                                                     true, true);
+                const TrialBalance& cumulative = trial_balances.back();
                 totals.debtors =
                     cumulative.value(debtors.first().value(QStringLiteral("code")).toString().trimmed()).balance();
             }
@@ -370,6 +396,28 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
 }
 
 }  // namespace
+
+QVector<InvoiceListEntry> load_invoice_list_after_posting(DatabaseService& db, const QDate& today)
+{
+    QVector<InvoiceListEntry> entries = load_invoice_list(db, today);
+    bool posted = false;
+    try {
+        repair_once_this_opening(db, invoice_posting_repair, [&] {
+            // What the posting searches for, as the list has it: most loads find none.
+            const bool unposted = std::any_of(entries.cbegin(), entries.cend(), [](const InvoiceListEntry& entry) {
+                return !entry.posted && entry.status == QLatin1String("Invoiced");
+            });
+            if (!unposted)
+                return false;
+            const AutoPostResult result = post_unposted_invoices(db);
+            posted = result.posted > 0;
+            return result.posted >= auto_post_limit;
+        });
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error auto-fixing invoice journals: ") + error_text(error));
+    }
+    return posted ? load_invoice_list(db, today) : entries;
+}
 
 InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<qint64>& invoice_ids,
                                                 const ReferencePeriod& period)

@@ -56,6 +56,13 @@ using InvoiceListEntry = trade::DocumentListRow;
 // of invoices.
 QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& today = QDate::currentDate());
 
+// The list with what the automatic posting writes once per opening of the file
+// (post_unposted_invoices under repair_once_this_opening) written first. The posting's own search
+// reads every invoice: it runs only when the list holds an "Invoiced" invoice that no journal
+// carries, and the list is read again when it posted anything. A posting that fails is told on
+// the console and the list still loads; its errors reach the caller.
+QVector<InvoiceListEntry> load_invoice_list_after_posting(DatabaseService& db, const QDate& today = QDate::currentDate());
+
 using AmountCondition = trade::AmountCondition;
 // The dates as typed, dd/mm/yyyy. The date range and the amount conditions apply only while
 // filters are enabled; the search always does.

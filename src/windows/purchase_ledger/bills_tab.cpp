@@ -140,7 +140,11 @@ void BillsTab::_build_bills_table(QVBoxLayout* layout)
 void BillsTab::load_bills()
 {
     // The repairs are the program's own writes, no user action; once per opening of the file.
-    repair_check.repair_once(*page.db);
+    // While the searches ahead have not answered, the list shows now and the repairs follow
+    // their answer: they mend journals, which the list does not show.
+    repairs_after_answer = repair_check.searching();
+    if (!repairs_after_answer)
+        repair_check.repair_once(*page.db);
     all_bills = purchase::load_bill_rows(*page.db);
     // A deleted bill's id names nothing any more.
     QSet<qint64> existing;
@@ -151,7 +155,27 @@ void BillsTab::load_bills()
     apply_bill_filters();
 }
 
-void BillsTab::check_repairs_ahead() { repair_check.start(page.db); }
+void BillsTab::check_repairs_ahead()
+{
+    repair_check.start(page.db, [this] {
+        QMetaObject::invokeMethod(this, &BillsTab::_repair_after_answer, Qt::QueuedConnection);
+    });
+}
+
+void BillsTab::_repair_after_answer()
+{
+    // A call of searches since dropped for newer ones, still under way, is not their answer.
+    if (!repairs_after_answer || repair_check.searching())
+        return;
+    repairs_after_answer = false;
+    try {
+        const std::optional<purchase::BillRepairReport> report = repair_check.repair_once(*page.db);
+        if (report && report->posted + report->notes_moved + report->rebuilt_short + report->rebuilt_unbalanced > 0)
+            load_bills();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error repairing bill postings: ") + error_text(error));
+    }
+}
 
 void BillsTab::filter_bills() { apply_bill_filters(); }
 

@@ -58,12 +58,16 @@ signals:
 private:
     friend class testing_support::BillsTabDriver;
 
+    void _repair_after_answer();
+
     QLineEdit* bill_search_input = nullptr;
     QTableView* bills_table = nullptr;
     BillListModel* bill_model = nullptr;
     QVector<purchase::BillRow> all_bills;
     QSet<qint64> selected_bills;
     purchase::BillRepairCheck repair_check;
+    // A load came before the searches ahead answered: their answer runs the repairs.
+    bool repairs_after_answer = false;
     QCheckBox* enable_bill_filters_checkbox = nullptr;
     QWidget* bill_filter_panel = nullptr;
     QDateEdit* bill_date_from = nullptr;

@@ -7,7 +7,6 @@
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "storage/money.h"
-#include "storage/opening_state.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
@@ -180,17 +179,10 @@ void InvoicesTab::_build_invoices_table(QVBoxLayout* layout)
 void InvoicesTab::load_invoices()
 {
     DatabaseService& db = *page.db;
-    // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
-    // opening of the file, and again after an import.
     try {
-        repair_once_this_opening(db, sales::invoice_posting_repair, [&db] {
-            return sales::post_unposted_invoices(db).posted >= sales::auto_post_limit;
-        });
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error auto-fixing invoice journals: ") + error_text(error));
-    }
-    try {
-        all_invoices = sales::load_invoice_list(db);
+        // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
+        // opening of the file, and again after an import.
+        all_invoices = sales::load_invoice_list_after_posting(db);
         _add_select_all_checkbox();
         apply_invoice_filters();
     } catch (const std::exception& error) {
