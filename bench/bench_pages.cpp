@@ -501,6 +501,9 @@ void BM_InvoiceTick(benchmark::State& state)
         [](MainWindow& window) {
             window.show_page(QStringLiteral("sales"));
             window.pages.get<SalesLedgerPage>(QStringLiteral("sales"))->show_tab(1);
+            // A large book's list is read on a thread: the tick waits for it.
+            testing_support::drive(window.pages.get<SalesLedgerPage>(QStringLiteral("sales"))->invoices_tab())
+                .wait_for_list();
         },
         [&state](MainWindow& window) {
             const testing_support::InvoicesTabDriver invoices(

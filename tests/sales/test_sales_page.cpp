@@ -1043,6 +1043,48 @@ TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndAction
     EXPECT_EQ(book.invoice(draft).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
 }
 
+TEST_F(InvoiceListPageTest, ALargeBooksListIsReadOnAThreadAndShowsAsTheWindowReadsIt)
+{
+    invoice(QStringLiteral("INV-00001"), 100.0, QStringLiteral("Draft"), "2025-01-05");
+    book.add_invoice(QStringLiteral("INV-00002"), usd, QStringLiteral("2025-02-01"), {{SalesBook::sales(), 2, 600.0}},
+                     QStringLiteral("USD"), 0.8, QStringLiteral("Invoiced"));
+    const qint64 paid = invoice(QStringLiteral("INV-00003"), 100.0, QStringLiteral("Invoiced"), "2025-03-01");
+    book.add_receipt(paid, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-02"), 100.0);
+
+    auto rows = [](const InvoiceListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = InvoiceListModel::SerialNo; column < InvoiceListModel::Actions; ++column)
+                cells << cell(model, row, column);
+            shown << cells.join(QLatin1Char('|'));
+        }
+        return shown;
+    };
+    InvoicesTab& tab = page->invoices_tab();
+    drive(tab).read_in_background();
+    InvoiceListModel& model = show_invoices();
+    EXPECT_TRUE(drive(tab).reading());
+    drive(tab).wait_for_list();
+    // The posting the list asks for is written once the list is read.
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(model, 0, InvoiceListModel::Status), QStringLiteral("Paid"));
+
+    // A write while the list is read shows too: the list is read again when it missed it.
+    page->load_invoices();
+    invoice(QStringLiteral("INV-00004"), 50.0, QStringLiteral("Invoiced"), "2025-04-01");
+    drive(tab).wait_for_list();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00004"));
+
+    // What the window reads itself is what the thread read.
+    SalesLedgerPage other(book.shared(), nullptr);
+    other.load_invoices();
+    EXPECT_FALSE(drive(other.invoices_tab()).reading());
+    EXPECT_EQ(rows(*drive(other.invoices_tab()).invoice_model()), rows(model));
+}
+
 TEST_F(InvoiceListPageTest, TicksDriveTheRunningTotalTheHeaderBoxAndTheBulkRow)
 {
     for (int i = 1; i <= 3; ++i)

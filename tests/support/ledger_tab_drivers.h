@@ -12,6 +12,9 @@
 #include "windows/trade_ledgers/trade_ledger_page.h"
 #include "windows/trade_ledgers/trade_reports_tab.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 // The ledger pages and their tabs keep their widgets and lists private; a test reaches them through these
 // drivers, made with `drive(tab)`. The tabs both ledgers share (parties, reports, archives,
 // deleted items) have one driver for either ledger.
@@ -94,6 +97,17 @@ public:
     InvoiceListModel* invoice_model() const { return tab_.invoice_model; }
     SelectAllBox* select_all_checkbox() const { return tab_.select_all_checkbox; }
     QVector<sales::InvoiceListEntry>& all_invoices() const { return tab_.all_invoices; }
+    // Reads the list on a thread whatever the book's size.
+    void read_in_background() const { tab_.background_reads_ = true; }
+    bool reading() const { return tab_.list_thread_ != nullptr; }
+    // Waits for the readings under way and shows what they read.
+    void wait_for_list() const
+    {
+        while (tab_.list_thread_) {
+            tab_.list_thread_->wait();
+            QCoreApplication::sendPostedEvents(&tab_, QEvent::MetaCall);
+        }
+    }
 
 private:
     InvoicesTab& tab_;

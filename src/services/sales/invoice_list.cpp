@@ -399,7 +399,12 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
 
 QVector<InvoiceListEntry> load_invoice_list_after_posting(DatabaseService& db, const QDate& today)
 {
-    QVector<InvoiceListEntry> entries = load_invoice_list(db, today);
+    return post_after_invoice_list(db, load_invoice_list(db, today), today);
+}
+
+QVector<InvoiceListEntry> post_after_invoice_list(DatabaseService& db, QVector<InvoiceListEntry> entries,
+                                                  const QDate& today)
+{
     bool posted = false;
     try {
         repair_once_this_opening(db, invoice_posting_repair, [&] {

@@ -62,6 +62,10 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
 // carries, and the list is read again when it posted anything. A posting that fails is told on
 // the console and the list still loads; its errors reach the caller.
 QVector<InvoiceListEntry> load_invoice_list_after_posting(DatabaseService& db, const QDate& today = QDate::currentDate());
+// The same for a list `entries` already read by load_invoice_list (on a reader of the same book):
+// `entries` again, or the list read anew from `db` when the posting wrote anything.
+QVector<InvoiceListEntry> post_after_invoice_list(DatabaseService& db, QVector<InvoiceListEntry> entries,
+                                                  const QDate& today = QDate::currentDate());
 
 using AmountCondition = trade::AmountCondition;
 // The dates as typed, dd/mm/yyyy. The date range and the amount conditions apply only while

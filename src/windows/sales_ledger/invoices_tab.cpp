@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "ledger/sliced_trial_balances.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -176,13 +178,28 @@ void InvoicesTab::_build_invoices_table(QVBoxLayout* layout)
     layout->addWidget(invoices_table);
 }
 
+InvoicesTab::~InvoicesTab()
+{
+    // Its answer, posted to this tab, goes with it.
+    if (list_thread_)
+        list_thread_->wait();
+}
+
 void InvoicesTab::load_invoices()
 {
-    DatabaseService& db = *page.db;
+    if (_reads_in_background()) {
+        _read_in_background();
+        return;
+    }
+    // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
+    // opening of the file, and again after an import.
+    _show_loaded([this] { return sales::load_invoice_list_after_posting(*page.db); });
+}
+
+void InvoicesTab::_show_loaded(const std::function<QVector<sales::InvoiceListEntry>()>& read)
+{
     try {
-        // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
-        // opening of the file, and again after an import.
-        all_invoices = sales::load_invoice_list_after_posting(db);
+        all_invoices = read();
         _add_select_all_checkbox();
         apply_invoice_filters();
     } catch (const std::exception& error) {
@@ -192,6 +209,80 @@ void InvoicesTab::load_invoices()
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to load invoices:\n") + error_text(error));
     }
+}
+
+bool InvoicesTab::_reads_in_background()
+{
+    if (list_thread_)
+        return true;
+    try {
+        // A reader sees only what is committed.
+        DatabaseService& db = *page.db;
+        return !db.in_transaction() && (background_reads_ || is_large_ledger(db));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void InvoicesTab::_read_in_background()
+{
+    // The reading under way is read again once it answers.
+    if (list_thread_) {
+        read_again_ = true;
+        return;
+    }
+    std::shared_ptr<DatabaseService> book = page.db;
+    try {
+        reading_version_ = data_version(*book);
+    } catch (const std::exception&) {
+        _show_loaded([this] { return sales::load_invoice_list_after_posting(*page.db); });
+        return;
+    }
+    reading_book_ = book.get();
+    read_again_ = false;
+    const QDate today = QDate::currentDate();
+    list_thread_ = QThread::create([this, book, today]() mutable {
+        QVector<sales::InvoiceListEntry> entries;
+        QString error;
+        try {
+            const std::unique_ptr<DatabaseService> reader = book->open_reader();
+            book.reset();
+            entries = sales::load_invoice_list(*reader, today);
+        } catch (const std::exception& failure) {
+            error = error_text(failure);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, entries = std::move(entries), error]() mutable {
+                _background_read_done(std::move(entries), error);
+            },
+            Qt::QueuedConnection);
+    });
+    list_thread_->start();
+}
+
+void InvoicesTab::_background_read_done(QVector<sales::InvoiceListEntry> entries, const QString& error)
+{
+    list_thread_->wait();
+    delete list_thread_;
+    list_thread_ = nullptr;
+    // A list of a book no longer shown, or written to since, is read again.
+    bool stale = read_again_ || page.db.get() != reading_book_;
+    if (!stale) {
+        try {
+            stale = data_version(*page.db) != reading_version_;
+        } catch (const std::exception&) {
+        }
+    }
+    if (stale) {
+        load_invoices();
+        return;
+    }
+    _show_loaded([&] {
+        if (!error.isEmpty())
+            throw DatabaseError(error);
+        // The posting writes, so it runs here on the window's connection.
+        return sales::post_after_invoice_list(*page.db, std::move(entries));
+    });
 }
 
 void InvoicesTab::filter_invoices() { apply_invoice_filters(); }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "services/sales/invoice_list.h"
+#include "storage/opening_state.h"
 #include "storage/sqlite_connection.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QSet>
 #include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class BasePage;
 class InvoiceListModel;
@@ -16,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QThread;
 class QVBoxLayout;
 namespace testing_support {
 class InvoicesTabDriver;
@@ -28,9 +32,12 @@ class InvoicesTab : public QWidget {
     Q_OBJECT
 public:
     explicit InvoicesTab(BasePage& page);
+    // Waits for a reading of the list under way.
+    ~InvoicesTab() override;
 
     // Posts what "Invoiced" invoices still lack, reads every invoice, then filters; a failure
-    // is shown and empties the table.
+    // is shown and empties the table. On a large book the invoices are read on a thread of their
+    // own through a reader of the book, and the table shows them once read: the window stays free.
     void load_invoices();
     void filter_invoices();
     void apply_invoice_filters();
@@ -85,6 +92,23 @@ private:
     SelectAllBox* select_all_checkbox = nullptr;
     // The last load, newest invoice date first.
     QVector<sales::InvoiceListEntry> all_invoices;
+
+    // The reading of the list under way on its own thread, if any.
+    QThread* list_thread_ = nullptr;
+    // The book and its version when that reading began: a list read from a book since replaced or
+    // written to is read again.
+    const DatabaseService* reading_book_ = nullptr;
+    DataVersion reading_version_;
+    // A load asked for while a reading was under way: its answer is read again.
+    bool read_again_ = false;
+    // Reads on a thread whatever the book's size (tests).
+    bool background_reads_ = false;
+
+    bool _reads_in_background();
+    void _read_in_background();
+    void _background_read_done(QVector<sales::InvoiceListEntry> entries, const QString& error);
+    // Shows the list `read` gives; its failure is shown and empties the table.
+    void _show_loaded(const std::function<QVector<sales::InvoiceListEntry>()>& read);
 
     // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
     void _display_filtered_invoices(const QVector<int>& positions);
