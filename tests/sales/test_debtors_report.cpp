@@ -249,6 +249,45 @@ TEST_F(DebtorsReportTest, HistoricCountsOnlyWhatWasDatedByTheAsOfDate)
     EXPECT_EQ(later[2].last_payment, QStringLiteral("2025-01-10"));
 }
 
+TEST_F(DebtorsReportTest, LastPaymentIsTheLatestDateWhateverOrderTheReceiptsWereEntered)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2024-12-01"),
+                                       {Line{SalesBook::sales(), 1.0, 300.0}}, QStringLiteral("GBP"), 1.0,
+                                       QStringLiteral("Invoiced"));
+    book.add_receipt(id, QStringLiteral("RCP-00001"), QStringLiteral("2025-01-20"), 10.0);
+    book.add_receipt(id, QStringLiteral("RCP-00002"), QStringLiteral("2024-12-15"), 20.0);
+    book.add_receipt(id, QStringLiteral("RCP-00003"), QStringLiteral("2025-01-05"), 30.0);
+
+    const struct {
+        const char* as_of;
+        double outstanding;
+        const char* last_payment;
+    } cases[] = {{"2024-12-31", 280.0, "2024-12-15"}, {"2025-01-10", 250.0, "2025-01-05"},
+                 {"2025-01-31", 240.0, "2025-01-20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.as_of);
+        const QVector<aging::HistoricDocument> rows = historic(QString::fromLatin1(c.as_of));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_DOUBLE_EQ(rows[0].outstanding, c.outstanding);
+        EXPECT_EQ(rows[0].last_payment, QString::fromLatin1(c.last_payment));
+    }
+}
+
+TEST_F(DebtorsReportTest, AnInvoiceWhoseCustomerKeyMatchesNoCustomerIsLeftOut)
+{
+    invoice(QStringLiteral("INV-00001"), 10.0, day(0), acme);
+    book.db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    for (const QVariant& key : {QVariant(QStringLiteral("C001")), QVariant(acme + 0.5)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        const qint64 odd = invoice(QStringLiteral("INV-00002"), 20.0, day(0), acme);
+        book.db().execute(QStringLiteral("UPDATE sales_invoices SET customer_id = ? WHERE id = ?"), {key, odd});
+        const aging::AgedDocument aged = only_aged();
+        EXPECT_EQ(aged.number, QStringLiteral("INV-00001"));
+        book.db().execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {odd});
+        book.db().execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {odd});
+    }
+}
+
 TEST_F(DebtorsReportTest, HistoricLeavesOutAnUnreadableDueDateAndSaysSo)
 {
     const qint64 id = invoice(QStringLiteral("INV-00001"), 10.0, day(0));

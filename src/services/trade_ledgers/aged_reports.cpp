@@ -17,7 +17,8 @@ namespace {
 
 struct SettledSum {
     double amount = 0.0;
-    QString last_date;
+    QString last_date;       // null while no dated settlement is met
+    std::string last_bytes;  // `last_date` as stored, for comparing as SQLite does
 };
 
 // `as_of` limits the rows by the date column when not empty.
@@ -29,17 +30,25 @@ QString dated(const QString& sql, const QString& column, const QString& as_of, Q
     return sql + QStringLiteral(" AND ") + column + QStringLiteral(" <= ?");
 }
 
-// The receipts or payments of each document, summed.
+// The receipts or payments of each document, summed in id order as SUM over the key's index
+// adds them. One pass over the table in id order: far cheaper than walking the index and
+// fetching each row from it.
 QHash<qint64, SettledSum> settled_by_document(DatabaseService& db, const TradeLedger& ledger, const QString& as_of)
 {
     const QString& key = ledger.document.lines_key;
     QHash<qint64, SettledSum> sums;
+    RepeatedTexts dates;
     QVariantList params;
-    const QString sql = dated(QStringLiteral("SELECT %1, SUM(amount), MAX(%2) FROM %3 WHERE %1 IS NOT NULL")
+    const QString sql = dated(QStringLiteral("SELECT %1, amount, %2, %2 IS NULL FROM %3 WHERE %1 IS NOT NULL")
                                   .arg(key, ledger.settlement.date_column, ledger.settlement.table),
                               ledger.settlement.date_column, as_of, params);
-    db.query_each(sql + QStringLiteral(" GROUP BY ") + key, params,
-                  [&sums](const RowView& row) { sums.insert(row.integer(0), {row.real(1), row.text(2)}); });
+    db.query_each(sql + QStringLiteral(" ORDER BY id"), params, [&](const RowView& row) {
+        SettledSum& sum = sums[row.integer(0)];
+        sum.amount += row.real(1);
+        // MAX() skips NULLs and compares texts by their bytes.
+        if (row.integer(3) == 0 && (sum.last_date.isNull() || row.utf8(2) > std::string_view(sum.last_bytes)))
+            sum.last_date = dates.text(row, 2), sum.last_bytes = std::string(row.utf8(2));
+    });
     return sums;
 }
 
@@ -67,6 +76,20 @@ QString owed_condition(const AgedReportRules& rules)
                                                    : QStringLiteral(" AND ") + rules.owed_document_condition;
 }
 
+struct Party {
+    QString code;
+    QString name;
+};
+
+// Every party of the ledger by its id.
+QHash<qint64, Party> parties_by_id(DatabaseService& db, const TradeLedger& ledger)
+{
+    QHash<qint64, Party> parties;
+    db.query_each(QStringLiteral("SELECT id, code, name FROM %1").arg(ledger.party_table), {},
+                  [&parties](const RowView& row) { parties.insert(row.integer(0), {row.text(1), row.text(2)}); });
+    return parties;
+}
+
 struct OpenDocument {
     aging::AgedDocument figures;  // without bucket and days
     QString last_payment;
@@ -81,28 +104,37 @@ void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, c
     const TradeLedger& ledger = rules.ledger;
     CurrencyConverter rates(db);
     const QHash<qint64, SettledSum> settled = settled_by_document(db, ledger, as_of);
+    const QHash<qint64, Party> parties = parties_by_id(db, ledger);
+    RepeatedTexts texts;
     QVariantList params;
     const QString owed = owed_condition(rules);
+    // The party is looked up in memory rather than joined: a join's lookup per document cost
+    // more than the rest of the query. Only an integer key can match a party's id.
     const QString sql =
         dated(QStringLiteral("SELECT d.id, d.%1, d.%2, d.due_date, d.total, d.currency, IFNULL(d.exchange_rate, 0), "
-                             "p.id IS NOT NULL, p.code, p.name FROM %3 d LEFT JOIN %4 p ON p.id = d.%5 WHERE 1")
+                             "typeof(d.%4) = 'integer', d.%4 FROM %3 d WHERE 1")
                       .arg(ledger.document.number_column, ledger.document.date_column, ledger.document.table,
-                           ledger.party_table, ledger.party_key) +
+                           ledger.party_key) +
                   owed,
               QStringLiteral("d.") + ledger.document.date_column, as_of, params);
     db.query_each(sql + QStringLiteral(" ORDER BY d.id"), params, [&](const RowView& row) {
         if (row.integer(7) == 0)
             return;
+        const auto party = parties.constFind(row.integer(8));
+        if (party == parties.cend())
+            return;
         const qint64 id = row.integer(0);
-        const ReportedDocument document{row.text(1), row.text(2),          row.text(3),
-                                        row.real(4), row.text(5).trimmed(), row.real(6)};
-        const SettledSum paid = settled.value(id);
-        const std::optional<double> outstanding = rules.outstanding(rates, document, paid.amount, notes.value(id));
+        const ReportedDocument document{row.text(1),          texts.text(row, 2), texts.text(row, 3),
+                                        row.real(4),          texts.text(row, 5).trimmed(), row.real(6)};
+        const auto paid = settled.constFind(id);
+        const bool any_paid = paid != settled.cend();
+        const std::optional<double> outstanding =
+            rules.outstanding(rates, document, any_paid ? paid->amount : 0.0, notes.value(id));
         if (!outstanding)
             return;
         // Each figure as the report shows it, so its totals are the sums of what it shows.
-        use({{row.text(8), row.text(9), document.number, document.date, document.due_date, round_money(*outstanding)},
-             paid.last_date});
+        use({{party->code, party->name, document.number, document.date, document.due_date, round_money(*outstanding)},
+             any_paid ? paid->last_date : QString()});
     });
 }
 
