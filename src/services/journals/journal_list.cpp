@@ -213,37 +213,42 @@ qint64 count_journal_list(DatabaseService& db, bool hide_system)
     return count;
 }
 
+namespace {
+
+// A page of the list read from `from` in the list's order or, `backwards`, against it; the rows
+// come back in the list's order either way.
+QVector<JournalRecord> _list_page(DatabaseService& db, bool hide_system, const std::optional<JournalListPosition>& from,
+                                  bool backwards, qint64 skip, int limit)
+{
+    QVariantList params;
+    QString where = _list_where(hide_system);
+    if (from)
+        where = _and(where, backwards ? _before_condition(params, *from) : _after_condition(params, *from));
+    params << limit << skip;
+    QVector<JournalRecord> records;
+    records.reserve(std::max(limit, 0));
+    db.query_each(kRecordColumns + where + (backwards ? kReversedOrder : kListOrder) +
+                      QStringLiteral(" LIMIT ? OFFSET ?"),
+                  params, [&records](const RowView& row) { records.append(_record_from(row)); });
+    if (backwards)
+        std::reverse(records.begin(), records.end());
+    return records;
+}
+
+}  // namespace
+
 QVector<JournalRecord> load_journal_list_page(DatabaseService& db, bool hide_system,
                                               const std::optional<JournalListPosition>& after, qint64 skip,
                                               int limit)
 {
-    QVariantList params;
-    QString where = _list_where(hide_system);
-    if (after)
-        where = _and(where, _after_condition(params, *after));
-    params << limit << skip;
-    QVector<JournalRecord> records;
-    records.reserve(std::max(limit, 0));
-    db.query_each(kRecordColumns + where + kListOrder + QStringLiteral(" LIMIT ? OFFSET ?"), params,
-                  [&records](const RowView& row) { records.append(_record_from(row)); });
-    return records;
+    return _list_page(db, hide_system, after, false, skip, limit);
 }
 
 QVector<JournalRecord> load_journal_list_page_before(DatabaseService& db, bool hide_system,
                                                      const std::optional<JournalListPosition>& before, qint64 skip,
                                                      int limit)
 {
-    QVariantList params;
-    QString where = _list_where(hide_system);
-    if (before)
-        where = _and(where, _before_condition(params, *before));
-    params << limit << skip;
-    QVector<JournalRecord> records;
-    records.reserve(std::max(limit, 0));
-    db.query_each(kRecordColumns + where + kReversedOrder + QStringLiteral(" LIMIT ? OFFSET ?"), params,
-                  [&records](const RowView& row) { records.append(_record_from(row)); });
-    std::reverse(records.begin(), records.end());
-    return records;
+    return _list_page(db, hide_system, before, true, skip, limit);
 }
 
 QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_system)
