@@ -1,6 +1,5 @@
 #include "storage/bank_line_totals.h"
 
-#include "core/console.h"
 #include "storage/database.h"
 #include "storage/kept_schema.h"
 
@@ -165,18 +164,14 @@ void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_obje
 
 void ensure(DatabaseService& db)
 {
-    if (kept_schema::is_current(db, own_objects()))
-        return;
-    TransactionScope scope(db);
-    kept_schema::make_again(db, own_objects());
-    if (!db.query(QStringLiteral("SELECT 1 FROM bank_transactions LIMIT 1")).isEmpty()) {
-        console::print(QStringLiteral("Adding the bank line day totals of the banking page..."));
-        db.execute(QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
-                                  "lines, amount) SELECT bank_account_id, COALESCE(transaction_date, ''), "
-                                  "COALESCE(nominal_code, ''), count(*), total(CAST(amount AS REAL)) "
-                                  "FROM bank_transactions WHERE bank_account_id IS NOT NULL GROUP BY 1, 2, 3"));
-    }
-    scope.commit();
+    kept_schema::ensure(db, own_objects(), QStringLiteral("bank_transactions"),
+                        QStringLiteral("Adding the bank line day totals of the banking page..."), [&db] {
+                            db.execute(QStringLiteral(
+                                "INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
+                                "lines, amount) SELECT bank_account_id, COALESCE(transaction_date, ''), "
+                                "COALESCE(nominal_code, ''), count(*), total(CAST(amount AS REAL)) "
+                                "FROM bank_transactions WHERE bank_account_id IS NOT NULL GROUP BY 1, 2, 3"));
+                        });
 }
 
 }  // namespace bank_line_totals

@@ -1,6 +1,5 @@
 #include "storage/journal_totals.h"
 
-#include "core/console.h"
 #include "storage/database.h"
 #include "storage/kept_schema.h"
 
@@ -203,17 +202,8 @@ void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_obje
 
 void ensure(DatabaseService& db)
 {
-    if (kept_schema::is_current(db, own_objects()))
-        return;
-
-    TransactionScope scope(db);
-    kept_schema::make_again(db, own_objects());
-    const bool has_lines = !db.query(QStringLiteral("SELECT 1 FROM journal_entry_lines LIMIT 1")).isEmpty();
-    if (has_lines) {
-        console::print(QStringLiteral("Adding the journal day totals of the ledger's reports..."));
-        rebuild(db);
-    }
-    scope.commit();
+    kept_schema::ensure(db, own_objects(), QStringLiteral("journal_entry_lines"),
+                        QStringLiteral("Adding the journal day totals of the ledger's reports..."), [&db] { rebuild(db); });
 }
 
 }  // namespace journal_totals

@@ -1,5 +1,6 @@
 #include "storage/kept_schema.h"
 
+#include "core/console.h"
 #include "storage/database.h"
 #include "storage/sqlite_connection.h"
 
@@ -47,6 +48,20 @@ void make_again(DatabaseService& db, const KeptSchema& objects)
         db.execute(statement);
     for (const KeptSchemaObject& object : objects)
         db.execute(object.sql);
+}
+
+void ensure(DatabaseService& db, const KeptSchema& objects, const QString& source_table, const QString& notice,
+            const std::function<void()>& count)
+{
+    if (is_current(db, objects))
+        return;
+    TransactionScope scope(db);
+    make_again(db, objects);
+    if (!db.query(QStringLiteral("SELECT 1 FROM ") + source_table + QStringLiteral(" LIMIT 1")).isEmpty()) {
+        console::print(notice);
+        count();
+    }
+    scope.commit();
 }
 
 void drop(SqliteConnection& connection, const KeptSchema& objects)

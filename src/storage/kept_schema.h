@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class DatabaseService;
@@ -23,6 +24,10 @@ namespace kept_schema {
 bool is_current(DatabaseService& db, const KeptSchema& objects);
 // Drops whatever the file holds of them and makes them all again (in the caller's transaction).
 void make_again(DatabaseService& db, const KeptSchema& objects);
+// At opening: unless the file holds them exactly, makes them again in one transaction and, when
+// `source_table` holds any row, prints `notice` and calls `count` to fill them from the books.
+void ensure(DatabaseService& db, const KeptSchema& objects, const QString& source_table, const QString& notice,
+            const std::function<void()>& count);
 // Drops them in one transaction, for the file's next opening to make them again.
 void drop(SqliteConnection& connection, const KeptSchema& objects);
 // Whether a schema object (its type, name and stored SQL) is one of them, exactly as written.
