@@ -75,6 +75,19 @@ protected:
     }
 
     reports::VerificationRecord verify() { return reports::verify_system(book.db(), kFrom, kTo); }
+    // EUR 400 received on 5 April at a typed 0.88 while that day's stored rate is 0.91.
+    void receive_euros_at_a_typed_rate(qint64 invoice_id, qint64 euro_bank)
+    {
+        book.add_rate("EUR", "2025-04-05", 0.91);
+        sales::InvoiceReceiptInput receipt;
+        receipt.invoice_id = invoice_id;
+        receipt.bank_account_id = euro_bank;
+        receipt.date_text = "05/04/2025";
+        receipt.amount = 400.0;
+        receipt.method = "Bank Transfer";
+        receipt.rate_text = "0.88";
+        ASSERT_TRUE(sales::record_invoice_receipt(book.db(), receipt).ok);
+    }
 
     QStringList journal_text(const QString& reference) { return book.journal_text(reference); }
 
@@ -293,17 +306,8 @@ TEST_F(VerificationTest, DebtorsAgreeWithForeignInvoicesAtTheRatesTheBooksPostAn
     const sales::InvoiceSaveResult saved = sales::save_invoice(db, input, nullptr, "tester");
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     sales::apply_mark_as_sent(db, saved.invoice_id);
-    // EUR 400 received on 5 April at a typed 0.88 while that day's stored rate is 0.91; EUR 100
-    // credited on 10 April; £50 paid on account.
-    book.add_rate("EUR", "2025-04-05", 0.91);
-    sales::InvoiceReceiptInput receipt;
-    receipt.invoice_id = saved.invoice_id;
-    receipt.bank_account_id = euro_bank;
-    receipt.date_text = "05/04/2025";
-    receipt.amount = 400.0;
-    receipt.method = "Bank Transfer";
-    receipt.rate_text = "0.88";
-    ASSERT_TRUE(sales::record_invoice_receipt(db, receipt).ok);
+    // EUR 400 received on 5 April at a typed 0.88; EUR 100 credited on 10 April; £50 paid on account.
+    receive_euros_at_a_typed_rate(saved.invoice_id, euro_bank);
     sales::CreditNoteInput note;
     note.customer_id = euro_customer;
     note.invoice_id = saved.invoice_id;
@@ -354,16 +358,7 @@ TEST_F(VerificationTest, AForeignBankAgreesWithItsLinesAtTheRatesTheBooksPostedT
     const qint64 invoice =
         book.add_invoice("INV-00001", euro_customer, "2025-03-01", {{PurchaseBook::sales(), 1, 1000.0}}, "EUR", 0.86);
     sales::apply_mark_as_sent(db, invoice);
-    // EUR 400 received on 5 April at a typed 0.88 while that day's stored rate is 0.91.
-    book.add_rate("EUR", "2025-04-05", 0.91);
-    sales::InvoiceReceiptInput receipt;
-    receipt.invoice_id = invoice;
-    receipt.bank_account_id = euro_bank;
-    receipt.date_text = "05/04/2025";
-    receipt.amount = 400.0;
-    receipt.method = "Bank Transfer";
-    receipt.rate_text = "0.88";
-    ASSERT_TRUE(sales::record_invoice_receipt(db, receipt).ok);
+    receive_euros_at_a_typed_rate(invoice, euro_bank);
     // EUR 100 sent to the pound account on 2 May, at 0.91.
     banking::TransferInput transfer;
     transfer.from_account = euro_bank;
