@@ -558,6 +558,20 @@ void _add_distinct_values(DatabaseService& db, const ChartReference& reference, 
 
 }  // namespace
 
+QString delete_button_refusal(const Account& account, const ChartFigures& figures, const QString& currency_symbol)
+{
+    if (account.locked_by_dev)
+        return QStringLiteral("Cannot delete: Account is locked by developer");
+    if (account.is_locked)
+        return QStringLiteral("Cannot delete: Account is locked");
+    const double balance = figures.balances.value(account.code, 0.0);
+    if (!is_zero_balance(balance))
+        return QStringLiteral("Cannot delete: Account has balance of ") + format_money(balance, currency_symbol);
+    if (figures.in_use.contains(account.code))
+        return QStringLiteral("Cannot delete: Account is in use");
+    return QString();
+}
+
 ChartFigures chart_figures(DatabaseService& db)
 {
     ChartFigures figures;

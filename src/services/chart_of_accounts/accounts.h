@@ -121,6 +121,9 @@ struct ChartFigures {
     QSet<QString> in_use;
 };
 ChartFigures chart_figures(DatabaseService& db);
+// Why the list's Delete button is greyed for `account` (its tool tip), from the chart's figures;
+// empty when the account may be deleted.
+QString delete_button_refusal(const Account& account, const ChartFigures& figures, const QString& currency_symbol);
 
 // The period lock's hold on categories: the profit and loss and the balance sheet of a closed year
 // read its accounts by category, so an account with postings dated in a closed period keeps its

@@ -153,20 +153,9 @@ protected:
     }
 
 private:
-    // Why the account may not be deleted; empty when it may.
     QString _delete_tip(const Account& account) const
     {
-        if (account.locked_by_dev)
-            return QStringLiteral("Cannot delete: Account is locked by developer");
-        if (account.is_locked)
-            return QStringLiteral("Cannot delete: Account is locked");
-        const double balance = page_->account_balances.value(account.code, 0.0);
-        if (!chart_of_accounts::is_zero_balance(balance))
-            return QStringLiteral("Cannot delete: Account has balance of ") +
-                   format_money(balance, page_->currency_symbol);
-        if (page_->accounts_in_use.contains(account.code))
-            return QStringLiteral("Cannot delete: Account is in use");
-        return QString();
+        return chart_of_accounts::delete_button_refusal(account, page_->figures, page_->currency_symbol);
     }
 
     QVector<Account> accounts_;
@@ -312,9 +301,7 @@ void ChartOfAccountsPage::refresh() { load_accounts(); }
 void ChartOfAccountsPage::load_accounts()
 {
     all_accounts = chart_of_accounts::load_accounts(*db);
-    chart_of_accounts::ChartFigures figures = chart_of_accounts::chart_figures(*db);
-    account_balances = std::move(figures.balances);
-    accounts_in_use = std::move(figures.in_use);
+    figures = chart_of_accounts::chart_figures(*db);
     currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();

@@ -63,10 +63,8 @@ public:
 
     // As read by the last load, by code.
     QVector<chart_of_accounts::Account> all_accounts;
-    // Home-currency balances of the last load; an account without postings is absent.
-    QHash<QString, double> account_balances;
-    // Codes that journal lines, bank lines, documents or other accounts name: not deletable.
-    QSet<QString> accounts_in_use;
+    // Balances and codes in use of the last load.
+    chart_of_accounts::ChartFigures figures;
     // The home currency's sign the balances are shown with.
     QString currency_symbol;
     // The category filtering the table; empty for none.
