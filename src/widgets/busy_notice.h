@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
-class QMessageBox;
 class QWidget;
 
 // A box with a message and no buttons over work that holds the GUI thread (a network request,

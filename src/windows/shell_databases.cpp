@@ -9,6 +9,8 @@
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
 
+#include <QMessageBox>
+
 namespace shell_databases {
 namespace {
 

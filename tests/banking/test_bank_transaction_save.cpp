@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <QDate>
+
 using testing_support::PurchaseBook;
 using namespace banking;
 

@@ -5,6 +5,7 @@
 #include "support/pdf_tools.h"
 #include "support/scripted_user_interaction.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

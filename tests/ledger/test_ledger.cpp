@@ -4,6 +4,7 @@
 #include "ledger/ledger.h"
 #include "ledger/receipt_payment_exclusion.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QMap>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -28,6 +28,7 @@
 #include "storage/database.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 TEST(ScreenLayout, BandsAndSidebarWidthFollowTheScreenWidth)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "storage/opening_state.h"
 #include "storage/prefix_ranges.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <algorithm>

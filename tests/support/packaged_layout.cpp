@@ -5,6 +5,7 @@
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 

@@ -13,6 +13,8 @@
 #include "storage/database_schema.h"
 #include "storage/money.h"
 
+#include <cmath>
+
 namespace sales {
 
 namespace {

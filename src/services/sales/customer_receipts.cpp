@@ -11,6 +11,7 @@
 #include "storage/money.h"
 #include "ledger/numbering.h"
 
+#include <cmath>
 #include <QRegularExpression>
 
 namespace sales {

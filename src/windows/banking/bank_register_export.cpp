@@ -7,6 +7,7 @@
 #include "storage/database.h"
 #include "windows/banking/bank_labels.h"
 
+#include <optional>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
