@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <optional>
 
 #if !defined(Q_OS_WIN)
 #include <sys/stat.h>
@@ -109,6 +110,8 @@ QString stage_database(const QString& times_from, const QString& target,
         set_error(error, QStringLiteral("could not create the folder ") + target_info.absolutePath());
         return QString();
     }
+    // A copy to the same target cut short earlier left a whole copy behind.
+    remove_unfinished_copies(target);
     QTemporaryFile temporary(target_info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
@@ -280,15 +283,32 @@ QStringList remove_unfinished(const QDir& folder, const QRegularExpression& unfi
     return removed;
 }
 
+// The names stage_database gives a copy on its way to a target whose file name matches
+// `targets` (a pattern): "<target>.XXXXXX.part", with the log files SQLite leaves beside it.
+QRegularExpression unfinished_copy_names(const QString& targets)
+{
+    return QRegularExpression(QStringLiteral("^(?:") + targets +
+                              QStringLiteral(")\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+}
+
+const QString kStampPattern = QStringLiteral("_\\d{8}_\\d{6}");
+
 }  // namespace
 
 QStringList remove_unfinished_copies(const QString& db_path)
 {
     const QFileInfo info(db_path);
-    const QRegularExpression unfinished(
-        QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-        QStringLiteral("\\.(?:old_\\d{8}_\\d{6}\\.)?[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
-    return remove_unfinished(info.absoluteDir(), unfinished);
+    const QString name = QRegularExpression::escape(info.fileName());
+    // The book itself (a restore, a template or sample put in place), its restore safety copies,
+    // the backups made beside it, and the sample an older demo start copied in as "<name>.incoming".
+    const QRegularExpression staged = unfinished_copy_names(
+        name + QStringLiteral("(?:\\.old") + kStampPattern + QStringLiteral("|\\.incoming)?|") +
+        QRegularExpression::escape(info.completeBaseName()) + QStringLiteral("_backup") + kStampPattern +
+        QStringLiteral("\\.db"));
+    QStringList removed = remove_unfinished(info.absoluteDir(), staged);
+    const QRegularExpression incoming(QStringLiteral("^") + name + QStringLiteral("\\.incoming(?:-wal|-shm|-journal)?$"));
+    removed += remove_unfinished(info.absoluteDir(), incoming);
+    return removed;
 }
 
 QStringList remove_unfinished_backups(const QString& backup_dir)
@@ -296,8 +316,8 @@ QStringList remove_unfinished_backups(const QString& backup_dir)
     const QDir folder(backup_dir);
     if (backup_dir.isEmpty() || !folder.exists())
         return {};
-    static const QRegularExpression unfinished(
-        QStringLiteral("^.+_backup_\\d{8}_\\d{6}\\.db\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+    static const QRegularExpression unfinished =
+        unfinished_copy_names(QStringLiteral(".+_backup") + kStampPattern + QStringLiteral("\\.db"));
     return remove_unfinished(folder, unfinished);
 }
 
@@ -457,6 +477,32 @@ void check_structure(SqliteConnection& connection)
     }
 }
 
+DatabaseFileHealth health_of(const DatabaseError& failure)
+{
+    const int code = failure.code();
+    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
+    return {damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable, failure.message()};
+}
+
+// A write killed midway leaves its rollback journal beside the file, and the file half written.
+// SQLite plays the journal back at the next connection that may write, and until then refuses
+// to read the file read-only; the file is judged as last committed, so the journal is played
+// back first, as the opening would. An empty journal is left from a finished transaction.
+std::optional<DatabaseFileHealth> play_back_leftover_journal(const QString& path)
+{
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    if (!journal.isFile() || journal.size() == 0)
+        return std::nullopt;
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        connection.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    } catch (const DatabaseError& failure) {
+        return health_of(failure);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 DatabaseFileHealth check_database_health(const QString& path)
@@ -465,6 +511,8 @@ DatabaseFileHealth check_database_health(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || (info.isFile() && info.size() == 0))
         return health;
+    if (const std::optional<DatabaseFileHealth> failed = play_back_leftover_journal(path))
+        return *failed;
     const QString key = info.absoluteFilePath();
     const FileSignature before = file_signature(path);
     // SQLite found the file damaged while the program used it: it is read whole this time.
@@ -491,10 +539,7 @@ DatabaseFileHealth check_database_health(const QString& path)
             check_structure(connection);
         }
     } catch (const DatabaseError& failure) {
-        const int code = failure.code();
-        const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
-        health.state = damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable;
-        health.reason = failure.message();
+        health = health_of(failure);
     }
     if (suspected && health.state == DatabaseFileHealth::State::Usable) {
         console::print(QStringLiteral("The database ") + path +

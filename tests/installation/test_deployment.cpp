@@ -181,6 +181,23 @@ TEST_F(DeploymentTest, ASecondRunDeploysTheCopiesKeptInOriginalDBs)
     EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live template"));
 }
 
+TEST_F(DeploymentTest, AStartRemovesTheUnfinishedCopyOfATemplateThatAnEarlierStartLeft)
+{
+    make_templates();
+    deploy();
+    const QStringList unfinished = {original("bookkeeping_demo_default.db") + QStringLiteral(".Ab12Cd.part"),
+                                    original("bookkeeping_live_default.db") + QStringLiteral(".Xy34Zw.part-journal")};
+    for (const QString& path : unfinished)
+        testing_support::write_file(path, QByteArray(4096, 'x'));
+
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.had_existing_demo);
+    for (const QString& path : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_EQ(database_label(original("bookkeeping_demo_default.db")), QStringLiteral("demo template"));
+}
+
 TEST_F(DeploymentTest, ASmallLiveTemplateGivesWayToASavedDefault)
 {
     make_chart_database(live_template(), 12, QStringLiteral("skeleton"));
@@ -300,6 +317,35 @@ TEST_F(DatabaseFilesTest, ACopyNeverMeetsTheTargetsOldLog)
     EXPECT_EQ(database_label(path("target.db")), QStringLiteral("new"));
     EXPECT_EQ(count_rows(path("target.db"), QStringLiteral("wal_rows")), -1);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
+}
+
+TEST_F(DatabaseFilesTest, EveryUnfinishedCopyBesideTheBooksIsRemovedAndNothingElse)
+{
+    const QStringList unfinished = {
+        "bookkeeping.db.aB3dE9.part", "bookkeeping.db.aB3dE9.part-journal", "bookkeeping.db.aB3dE9.part-wal",
+        // a restore's safety copy, a backup made beside the books
+        "bookkeeping.db.old_20250131_175010.Zz9Yy8.part", "bookkeeping_backup_20250131_175010.db.Qq1Ww2.part",
+        // the sample an older start copied in
+        "bookkeeping.db.incoming.Ab12Cd.part", "bookkeeping.db.incoming", "bookkeeping.db.incoming-journal"};
+    const QStringList kept = {"bookkeeping.db", "bookkeeping.db-wal", "bookkeeping.db.old_20250131_175010",
+                              "bookkeeping.db.replaced_20250131_175010", "bookkeeping_backup_20250131_175010.db",
+                              "bookkeeping_demo.db.aB3dE9.part", "bookkeeping.db.aB3dE.part", "notes.part"};
+    for (const QString& name : unfinished + kept)
+        testing_support::write_file(dir.filePath(name), QByteArray(64, 'x'));
+
+    EXPECT_EQ(remove_unfinished_copies(path("bookkeeping.db")).size(), unfinished.size());
+
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
+
+    // Any copy removes what an earlier copy to its own target left.
+    make_chart_database(path("source.db"), 4, QStringLiteral("source"));
+    testing_support::write_file(path("copy.db.Xx1234.part"), QByteArray(64, 'x'));
+    QString error;
+    ASSERT_TRUE(copy_database_file(path("source.db"), path("copy.db"), &error)) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(path("copy.db.Xx1234.part")));
 }
 
 TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)

@@ -154,6 +154,38 @@ void add_uncheckpointed_rows(const QString& path, int rows)
         connection.execute(QStringLiteral("INSERT INTO wal_rows (n) VALUES (?)"), {i});
 }
 
+void leave_interrupted_write(const QString& path, bool write_ahead_log)
+{
+    // The files are copied while the transaction is open: what a kill at that moment leaves.
+    const QStringList companions = write_ahead_log ? QStringList{QStringLiteral("-wal"), QStringLiteral("-shm")}
+                                                   : QStringList{QStringLiteral("-journal")};
+    const QString copy = path + QStringLiteral(".interrupted");
+    {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        connection.query(write_ahead_log ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                         : QStringLiteral("PRAGMA journal_mode = DELETE"));
+        // A small cache spills the changed pages into the file (or log) before any commit.
+        connection.execute(QStringLiteral("PRAGMA cache_size = 2"));
+        connection.execute_script(QStringLiteral("BEGIN; DELETE FROM bank_transactions;"));
+        connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                          "INSERT INTO document_activity_log (document_type, document_id, activity_type, "
+                                          "activity_description) SELECT 'bill', i, 'Killed', hex(randomblob(200)) FROM n"));
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        for (const QString& companion : companions) {
+            QFile::remove(copy + companion);
+            QFile::copy(path + companion, copy + companion);
+        }
+        connection.execute_script(QStringLiteral("ROLLBACK"));
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile::remove(path + suffix);
+        if (QFileInfo::exists(copy + suffix))
+            QFile::rename(copy + suffix, path + suffix);
+    }
+}
+
 FixedClock::FixedClock(const QDateTime& now)
 {
     app_clock::set_now_function([now]() { return now; });

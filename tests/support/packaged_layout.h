@@ -60,6 +60,12 @@ bool is_read_only(const QString& path);
 // a table "wal_rows", then closed without the usual checkpoint.
 void add_uncheckpointed_rows(const QString& path, int rows);
 
+// Leaves the file as a process killed in the middle of a write leaves it: a transaction that
+// deleted every bank line and wrote part of that into the file, with its rollback journal (or,
+// with `write_ahead_log`, its uncommitted log) beside it. SQLite's next opening for writing
+// plays the journal back; until then a read-only connection refuses the file.
+void leave_interrupted_write(const QString& path, bool write_ahead_log = false);
+
 // Fixes the program's clock while alive.
 class FixedClock {
 public:
