@@ -441,8 +441,8 @@ qint64 structure_reads = 0;
 // Reads what SQLite reads to open the file (its header, the page count against the file's size,
 // the whole schema) and the first and last entry of every table and index, which walks each
 // b-tree from its root down its outermost pages: a wrong header, a file cut short, a damaged
-// schema or root page throw SQLite's own error. Pages in the middle of a table are left to the
-// reads that reach them.
+// schema, root or edge page (with the connection's cell check, any of its cells) throw SQLite's
+// own error. Pages in the middle of a table are left to the reads that reach them.
 void check_structure(SqliteConnection& connection)
 {
     const Records objects = connection.query(QStringLiteral(
@@ -528,6 +528,9 @@ DatabaseFileHealth check_database_health(const QString& path)
     }
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+        // Each page read has all its cells checked to lie within it, not only those the read
+        // reaches: damaged cells of a tree's first or last page are found here.
+        connection.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
         if (suspected) {
             const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
             const QString finding = check.isEmpty() ? QString() : check.first().first().toString();

@@ -91,7 +91,8 @@ bool database_holds_entries(const QString& path);
 // writing; until then it reads nothing), so the file is judged as last committed.
 // Reading the whole file takes a second on a large book, so unless it carries the damage mark
 // (below) the check reads what SQLite reads to open it (header, page count against the file's
-// size, schema) and each table's and index's first and last entries, down from their roots.
+// size, schema) and each table's and index's first and last entries, down from their roots,
+// with every cell of each page it reads checked to lie within its page.
 // Damage it does not reach (a page in the middle of a table) fails the statement that reaches
 // it with SQLite's "database disk image is malformed", which marks the file. A file found usable
 // is not read again while neither it nor its write-ahead log has changed since (size,

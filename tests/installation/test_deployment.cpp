@@ -387,18 +387,25 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
 {
     using testing_support::TreePage;
     using State = DatabaseFileHealth::State;
+    // A damaged header, or one cell of the page (not the edge entry the check reads) pointing off it.
+    enum class Damage { Header, Cells };
     const struct {
         const char* file;
         const char* tree;
         TreePage page;
+        Damage damage;
         State found;
     } cases[] = {
-        {"table_root.db", "journal_entry_lines", TreePage::Root, State::Damaged},
-        {"table_last_leaf.db", "journal_entry_lines", TreePage::LastLeaf, State::Damaged},
-        {"index_root.db", "idx_journal_entry_lines_account", TreePage::Root, State::Damaged},
-        {"index_last_leaf.db", "idx_journal_entry_lines_account", TreePage::LastLeaf, State::Damaged},
-        {"schema.db", "sqlite_schema", TreePage::MiddleLeaf, State::Damaged},
-        {"table_middle.db", "journal_entry_lines", TreePage::MiddleLeaf, State::Usable},
+        {"table_root.db", "journal_entry_lines", TreePage::Root, Damage::Header, State::Damaged},
+        {"table_last_leaf.db", "journal_entry_lines", TreePage::LastLeaf, Damage::Header, State::Damaged},
+        {"table_first_leaf_cells.db", "journal_entry_lines", TreePage::FirstLeaf, Damage::Cells, State::Damaged},
+        {"table_last_leaf_cells.db", "journal_entry_lines", TreePage::LastLeaf, Damage::Cells, State::Damaged},
+        {"index_root.db", "idx_journal_entry_lines_account", TreePage::Root, Damage::Header, State::Damaged},
+        {"index_last_leaf.db", "idx_journal_entry_lines_account", TreePage::LastLeaf, Damage::Header, State::Damaged},
+        {"index_first_leaf_cells.db", "idx_journal_entry_lines_account", TreePage::FirstLeaf, Damage::Cells,
+         State::Damaged},
+        {"schema.db", "sqlite_schema", TreePage::MiddleLeaf, Damage::Header, State::Damaged},
+        {"table_middle.db", "journal_entry_lines", TreePage::MiddleLeaf, Damage::Header, State::Usable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -407,7 +414,10 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
         testing_support::add_long_journal(file, 3000);
         const int page = testing_support::page_of(file, QString::fromLatin1(c.tree), c.page);
         ASSERT_GT(page, 1);
-        testing_support::damage_page(file, page);
+        if (c.damage == Damage::Header)
+            testing_support::damage_page(file, page);
+        else
+            testing_support::damage_cells(file, page);
 
         const DatabaseFileHealth health = check_database_health(file);
 

@@ -94,7 +94,7 @@ private:
 
 // A damaged root page is found by the check at opening; a damaged page in the middle of a table
 // by the first read that reaches it.
-enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder, TableRoot, MiddleOfATable };
+enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder, TableRoot, FirstLeafCells, MiddleOfATable };
 enum class Left { Unchanged, MovedAsideAndMadeAnew, NewDatabase };
 
 // One data home with healthy books in both modes and a start-up mode, then damage to one file.
@@ -127,6 +127,11 @@ struct DamagedHome {
             testing_support::write_file(damaged, QByteArray());
             break;
         case Damage::UnwritableFolder:
+            break;
+        case Damage::FirstLeafCells:
+            testing_support::damage_cells(
+                damaged, testing_support::page_of(damaged, QStringLiteral("journal_entry_lines"),
+                                                  testing_support::TreePage::FirstLeaf));
             break;
         case Damage::TableRoot:
         case Damage::MiddleOfATable:
@@ -203,6 +208,9 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
         {"live with a damaged table root, live start", "live", "live", Damage::TableRoot, Kind::Question,
          "Database Cannot Be Opened",
          {"{live}", "database disk image is malformed", "The file has been left as it is."}, "demo", Left::Unchanged},
+        {"live with damaged cells on a table's first page, live start", "live", "live", Damage::FirstLeafCells,
+         Kind::Question, "Database Cannot Be Opened", {"{live}", "database disk image is malformed"}, "demo",
+         Left::Unchanged},
         // A file SQLite never wrote to holds no books: it becomes a new database, as a missing one.
         {"live of zero bytes, live start", "live", "live", Damage::ZeroBytes, Kind::Report, nullptr, {}, "live",
          Left::NewDatabase},
