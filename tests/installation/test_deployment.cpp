@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
@@ -448,6 +451,44 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
     testing_support::write_file(path("sound.db-damaged"), "database disk image is malformed\n");
     EXPECT_EQ(check_database_health(path("sound.db")).state, DatabaseFileHealth::State::Usable);
     EXPECT_FALSE(QFileInfo::exists(path("sound.db-damaged")));
+}
+
+TEST_F(DatabaseFilesTest, DamageMetByAnyStatementOfTheBooksConnectionsMarksTheFile)
+{
+    open_mode_database(QStringLiteral("books.db"), dir.path())->close();
+    const QString file = path("books.db");
+    testing_support::add_long_journal(file, 3000);
+    testing_support::damage_page(
+        file, testing_support::page_of(file, QStringLiteral("journal_entry_lines"), testing_support::TreePage::MiddleLeaf));
+    const QString read = QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines");
+    const auto db = open_mode_database(QStringLiteral("books.db"), dir.path());
+    const struct {
+        const char* name;
+        std::function<void()> statement;
+    } cases[] = {
+        {"the book's connection, used directly", [&] { db->connection().query(read); }},
+        {"a reader", [&] { db->open_reader()->query(read); }},
+        {"a reader's connection, used directly", [&] { db->open_reader()->connection().query(read); }},
+        {"a reader on another thread", [&] {
+             std::exception_ptr failure;
+             std::thread reader([&] {
+                 try {
+                     db->open_reader()->connection().query(read);
+                 } catch (...) {
+                     failure = std::current_exception();
+                 }
+             });
+             reader.join();
+             if (failure)
+                 std::rethrow_exception(failure);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(database_damage_marker(file));
+        EXPECT_THROW(c.statement(), DatabaseError);
+        EXPECT_TRUE(QFileInfo::exists(database_damage_marker(file)));
+    }
 }
 
 TEST_F(DatabaseFilesTest, TheProgramsOwnOpeningAndClosingLeaveTheFileCheckedOnce)

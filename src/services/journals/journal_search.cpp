@@ -2,7 +2,7 @@
 
 #include "core/error_text.h"
 #include "services/journals/journal_list.h"
-#include "storage/sqlite_connection.h"
+#include "storage/database.h"
 
 JournalSearch::JournalSearch(QObject* parent) : QObject(parent) {}
 
@@ -19,13 +19,13 @@ JournalSearch::~JournalSearch()
         thread_.join();
 }
 
-void JournalSearch::start(const QString& db_file, bool hide_system, const QString& search_text)
+void JournalSearch::start(std::shared_ptr<DatabaseService> book, bool hide_system, const QString& search_text)
 {
     const quint64 ticket = ++latest_;
     pending_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        request_ = Request{ticket, db_file, hide_system, search_text};
+        request_ = Request{ticket, std::move(book), hide_system, search_text};
     }
     if (!thread_.joinable())
         thread_ = std::thread([this] { _run(); });
@@ -57,7 +57,7 @@ void JournalSearch::_run()
             wake_.wait(lock, [this] { return stopping_ || request_.has_value(); });
             if (stopping_)
                 return;
-            request = *request_;
+            request = std::move(*request_);
             request_.reset();
         }
         std::optional<QVector<qint64>> ids;
@@ -66,12 +66,14 @@ void JournalSearch::_run()
             // Opened, used and closed here for each search: a file restored or replaced under the
             // same name since the last search is read as it is now, and nothing holds the file
             // open while no search runs.
-            SqliteConnection connection(request.db_file, SqliteConnection::OpenMode::ReadOnly);
-            ids = journals::search_journal_list(connection, request.hide_system, request.search_text,
+            const std::unique_ptr<DatabaseService> reader = request.book->open_reader();
+            request.book.reset();
+            ids = journals::search_journal_list(reader->connection(), request.hide_system, request.search_text,
                                                 [this, &request] { return latest_ != request.ticket; });
         } catch (const std::exception& failure) {
             error = error_text(failure);
         }
+        request.book.reset();
         _answer(request.ticket, ids, error);
     }
 }

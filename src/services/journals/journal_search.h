@@ -6,14 +6,17 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+class DatabaseService;
+
 // The journals list's search, run away from the window: a scan of every journal would keep the
 // window busy for a second on a large book. The search runs on a thread of its own, through a
-// connection that thread opens for the search, uses and closes itself (read-only; no connection
-// crosses threads). A newer search replaces an older one: the older stops at its next stretch, and an
+// reader of the book that thread opens for the search, uses and closes itself (read-only; no
+// connection crosses threads; damage it meets marks the file as any reading does). A newer search replaces an older one: the older stops at its next stretch, and an
 // answer that comes back after a newer search began is dropped, so only the latest is ever told.
 class JournalSearch : public QObject {
     Q_OBJECT
@@ -22,10 +25,10 @@ public:
     // Abandons the search under way and waits for its thread.
     ~JournalSearch() override;
 
-    // Searches the database file `db_file` for the journals the list keeps for `search_text`
-    // (with the hide switch as given); `found` or `failed` tells the answer later, on this
-    // object's thread. Any earlier search is abandoned.
-    void start(const QString& db_file, bool hide_system, const QString& search_text);
+    // Searches the book's file for the journals the list keeps for `search_text` (with the hide
+    // switch as given); `found` or `failed` tells the answer later, on this object's thread. Any
+    // earlier search is abandoned.
+    void start(std::shared_ptr<DatabaseService> book, bool hide_system, const QString& search_text);
     // Abandons the search under way, if any: nothing more is told of it.
     void cancel();
     // A search started whose answer was not told yet.
@@ -42,7 +45,8 @@ signals:
 private:
     struct Request {
         quint64 ticket = 0;
-        QString db_file;
+        // Only its reader is opened, on the search's thread.
+        std::shared_ptr<DatabaseService> book;
         bool hide_system = false;
         QString search_text;
     };
