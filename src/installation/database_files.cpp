@@ -559,6 +559,15 @@ DatabaseFileHealth check_database_health(const QString& path)
 
 QString database_damage_marker(const QString& db_path) { return db_path + QStringLiteral("-damaged"); }
 
+std::optional<QString> database_damage_found(const QString& db_path)
+{
+    QFile marker(database_damage_marker(db_path));
+    if (!marker.exists())
+        return std::nullopt;
+    const QString reason = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
+    return reason.isEmpty() ? QStringLiteral("SQLite found it damaged") : reason;
+}
+
 namespace {
 
 DatabaseDamageListener& damage_listener()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Moving, copying and checking whole database files. SQLite keeps a write-ahead log, its
 // shared-memory index or a rollback journal beside an open file; a database put in place
@@ -109,6 +110,9 @@ DatabaseFileHealth check_database_health(const QString& path);
 // (a page the structure check does not read), holding SQLite's words. Its next check reads the
 // whole file (SQLite's quick check), and removes the mark when that finds nothing.
 QString database_damage_marker(const QString& db_path);
+
+// SQLite's words kept in the file's damage mark, or nothing when the file carries none.
+std::optional<QString> database_damage_found(const QString& db_path);
 
 // A statement found the file damaged: the mark is written, the console says so, and the listener
 // is told, once per mark. The file's remembered check is forgotten.
