@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
+#include "core/message_lists.h"
 #include "core/rounding.h"
 #include "ledger/year_end_closing.h"
 #include "services/banking/bank_accounts.h"
@@ -236,32 +237,48 @@ QString bank_number_key(const QString& bank, const QString& number)
 }
 
 // The rows of an accounts file that name an account twice, by name or by bank and account number
-// (a row without an account number is known by its name alone), each with its error.
-QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, const CsvColumns& file)
-{
-    QVector<KeyedRow> names;
-    QVector<KeyedRow> numbers;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList& row = rows.at(i);
-        const QString name = file.cell(row, QStringLiteral("Name"));
-        if (!file.reaches_required(row) || name.isEmpty())
-            continue;
-        const QString number = file.cell(row, QStringLiteral("Account Number"));
-        const QString bank = file.cell(row, QStringLiteral("Bank"));
-        names.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
-        if (!number.isEmpty())
-            numbers.append({bank_number_key(bank, number), i + 2,
-                            echoed_cell(number) + QStringLiteral(" at ") +
-                                (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
+// (a row without an account number is known by its name alone); each name or number is one
+// problem, listed for the first of its rows.
+class RepeatedAccounts {
+public:
+    RepeatedAccounts(const QVector<QStringList>& rows, const CsvColumns& file)
+        : by_name_(keys(rows, file, false), QStringLiteral("Account")),
+          by_number_(keys(rows, file, true), QStringLiteral("Account number"))
+    {
     }
-    QHash<int, QString> errors = repeated_key_errors(names, QStringLiteral("Account"));
-    const QHash<int, QString> by_number = repeated_key_errors(numbers, QStringLiteral("Account number"));
-    for (auto it = by_number.constBegin(); it != by_number.constEnd(); ++it) {
-        if (!errors.contains(it.key()))
-            errors.insert(it.key(), it.value());
+    bool contains(int line) const { return by_name_.contains(line) || by_number_.contains(line); }
+    // The problem of the row's name, else of its number; empty once that one was listed.
+    QString take_problem(int line)
+    {
+        return by_name_.contains(line) ? by_name_.take_problem(line) : by_number_.take_problem(line);
     }
-    return errors;
-}
+
+private:
+    static QVector<KeyedRow> keys(const QVector<QStringList>& rows, const CsvColumns& file, bool numbers)
+    {
+        QVector<KeyedRow> keyed;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList& row = rows.at(i);
+            const QString name = file.cell(row, QStringLiteral("Name"));
+            if (!file.reaches_required(row) || name.isEmpty())
+                continue;
+            if (!numbers) {
+                keyed.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
+                continue;
+            }
+            const QString number = file.cell(row, QStringLiteral("Account Number"));
+            const QString bank = file.cell(row, QStringLiteral("Bank"));
+            if (!number.isEmpty())
+                keyed.append({bank_number_key(bank, number), i + 2,
+                              echoed_cell(number) + QStringLiteral(" at ") +
+                                  (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
+        }
+        return keyed;
+    }
+
+    RepeatedKeys by_name_;
+    RepeatedKeys by_number_;
+};
 
 // The accounts the books hold, by name and by bank and account number, each with its name.
 struct StoredAccounts {
@@ -316,7 +333,7 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& h
     ImportSteps steps(progress, rows.size());
     try {
         const QSet<QString> currencies = known_currencies(db);
-        const QHash<int, QString> repeated = repeated_account_errors(rows, file);
+        RepeatedAccounts repeated(rows, file);
         // Once every Bank & Cash code is taken no later row can have one: not looked for again.
         bool codes_left = true;
         // One transaction for the file: a Cancel leaves the accounts as they were.
@@ -345,7 +362,8 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& h
                 continue;
             }
             if (repeated.contains(line)) {
-                fail(repeated.value(line));
+                if (const QString problem = repeated.take_problem(line); !problem.isEmpty())
+                    errors << problem;
                 continue;
             }
             // Each account gets its own chart code: a second copy would split its money over two.
@@ -664,11 +682,9 @@ UserMessage StatementImport::summary() const
     if (!duplicates_.isEmpty()) {
         text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates_.size()) +
                 QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
-        if (duplicates_.size() <= 10)
-            text += QStringLiteral("Duplicate transactions:\n") + duplicates_.join(QLatin1Char('\n'));
-        else
-            text += QStringLiteral("First 10 duplicates:\n") + duplicates_.mid(0, 10).join(QLatin1Char('\n')) +
-                    QStringLiteral("\n... and ") + QString::number(duplicates_.size() - 10) + QStringLiteral(" more");
+        text += (duplicates_.size() <= 10 ? QStringLiteral("Duplicate transactions:\n")
+                                          : QStringLiteral("First 10 duplicates:\n")) +
+                listed_items(duplicates_, 10);
         text += QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
     }
     if (transfers_ > 0 || currency_rows_ > 0) {
