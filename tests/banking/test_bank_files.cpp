@@ -257,6 +257,42 @@ TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
                                     "2026-02-01 12.0", "2026-02-02 -8.0", "2024-05-05 -1008.4", "2024-05-06 3.2"}));
 }
 
+// A mobile bank's own export: a signed Amount among sixteen columns, one of them "Receipt" (links
+// to photos of receipts), which is no money column beside an Amount. A lone "Credit" beside an
+// Amount is read the same way; alone it stays the statement's one amount.
+TEST_F(BankFilesTest, AMobileBanksExportIsReadByItsSignedAmount)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("mobile.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Transaction ID,Date,Time,Type,Name,Emoji,Category,Amount,Currency,Local amount,Local currency,"
+               "Notes and #tags,Address,Receipt,Description,Category split\n"
+               "tx_0001,02/05/2024,09:12:03,Faster payment,Acme Ltd,,Income,1500.00,GBP,1500.00,GBP,Invoice 12,,,"
+               "ACME LTD INV 12,\n"
+               "tx_0002,03/05/2024,12:30:45,Card payment,Pret,\xF0\x9F\xA5\xAA,Eating out,-4.75,GBP,-4.75,GBP,,"
+               "\"1 High St, London\",,PRET A MANGER,\n"
+               "tx_0003,04/05/2024,16:02:10,Card payment,Staples,,Shopping,-23.99,GBP,-23.99,GBP,printer paper,"
+               "2 Low St,https://receipts.example/r/3,STAPLES 123,\n");
+    file.close();
+    ScriptedUserInteraction ui;
+    const std::optional<CsvImport> read = ImportExportHelper::import_from_csv(file.fileName());
+    ASSERT_TRUE(read);
+    const BankImportOutcome outcome = statement(read->headers, read->rows);
+    EXPECT_EQ(outcome.imported, 3) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.errors, 0);
+
+    const BankImportOutcome credit_and_amount =
+        statement({"Date", "Description", "Credit", "Amount"}, {{"05/05/2024", "Card refund", "Yes", "-7.10"}});
+    EXPECT_EQ(credit_and_amount.imported, 1) << credit_and_amount.message.toStdString();
+
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("transaction_date").toString() + " " + line.value("description").toString() + " " +
+                      number_text(line.value("amount").toDouble());
+    EXPECT_EQ(stored, QStringList({"2024-05-02 ACME LTD INV 12 1500.0", "2024-05-03 PRET A MANGER -4.75",
+                                   "2024-05-04 STAPLES 123 -23.99", "2024-05-05 Card refund -7.1"}));
+}
+
 // Bad statement rows: each named with its cell and why, none written (nor the account's balances).
 TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
 {

@@ -431,7 +431,7 @@ struct StatementColumns {
     int description = -1;
     int in = -1;
     int out = -1;
-    // A single signed column, used only when there is neither money in nor money out.
+    // A single signed column, used unless the file has both money in and money out.
     int amount = -1;
     int nominal = -1;
     // The refusal of a file that names one of them twice.
@@ -466,11 +466,22 @@ StatementColumns statement_columns(const QStringList& headers)
     columns.in = file.index(QStringLiteral("Money In"));
     columns.out = file.index(QStringLiteral("Money Out"));
     columns.nominal = file.index(QStringLiteral("Nominal Code"));
-    // A single signed column, or money in and out: both, or only one of them (a statement of
-    // receipts alone, or of payments alone).
-    if (reading.ok() && columns.in < 0 && columns.out < 0) {
-        reading = read_csv_header(headers, {statement_column({"Amount", "Value"})});
-        columns.amount = reading.columns.index(QStringLiteral("Amount"));
+    // Money in and out as the pair; else a single signed column; else the one of the two the
+    // file has (a statement of receipts alone, or of payments alone). Beside an Amount column, a
+    // lone "Receipt" or "Credit" is no money column: a mobile bank's "Receipt" holds links to
+    // photos of receipts.
+    if (reading.ok() && (columns.in < 0 || columns.out < 0)) {
+        const CsvHeaderReading amount = read_csv_header(headers, {statement_column({"Amount", "Value"})});
+        const bool lone = columns.in >= 0 || columns.out >= 0;
+        // A doubled Amount beside a lone money column: the lone column, as such files were read.
+        if (!lone || (amount.ok() && amount.columns.has(QStringLiteral("Amount")))) {
+            columns.amount = amount.columns.index(QStringLiteral("Amount"));
+            if (columns.amount >= 0) {
+                columns.in = -1;
+                columns.out = -1;
+            }
+            reading = amount;
+        }
     }
     columns.doubled = reading.message;
     return columns;
