@@ -204,6 +204,53 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.startsWith("CSV must contain either:"));
 }
 
+// Rows without an active nominal code go to 2045 Suspense, or to the control account when they
+// read as transfers. An account of those that is inactive, or missing, takes none of them: the
+// answer names the rows once, with what to do, and the others import.
+TEST_F(BankFilesTest, RowsWhoseFallbackAccountIsInactiveOrMissingAreRefusedAndNamed)
+{
+    const QStringList headers{"Date", "Description", "Amount", "Nominal Code"};
+    const QVector<QStringList> rows = {{"05/04/2024", "Stationery", "-3.50", "2000"},
+                                       {"06/04/2024", "Unknown", "-4.00", ""},
+                                       {"07/04/2024", "Refund", "5.00", "1100"},
+                                       {"08/04/2024", "Internal transfer", "-30.00", ""},
+                                       {"09/04/2024", "Mystery", "-1.00", "9999"}};
+    book.set_account_active(PurchaseBook::other_income(), false);
+    book.set_account_active("2045", false);
+    const BankImportOutcome inactive = statement(headers, rows);
+    EXPECT_EQ(inactive.imported, 2) << inactive.message.toStdString();
+    EXPECT_EQ(inactive.errors, 1);
+    EXPECT_EQ(inactive.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(inactive.message.startsWith(
+        "Imported 2 transaction(s).\n\n1 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is "
+        "inactive: none of them is imported. Make 2045 active in the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n\n"))
+        << inactive.message.toStdString();
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("description").toString() + " " + line.value("nominal_code").toString();
+    EXPECT_EQ(stored, QStringList({"Stationery 2000", "Internal transfer 5490"}));
+
+    // The control account made inactive, and 2045 gone from the chart.
+    db().execute("DELETE FROM bank_transactions");
+    db().execute("UPDATE chart_of_accounts SET is_active = 0 WHERE code = '5490'");
+    db().execute("DELETE FROM chart_of_accounts WHERE code = '2045'");
+    const BankImportOutcome missing = statement(headers, rows);
+    EXPECT_EQ(missing.imported, 1) << missing.message.toStdString();
+    EXPECT_EQ(missing.errors, 2);
+    EXPECT_TRUE(missing.message.startsWith(
+        "Imported 1 transaction(s).\n\n2 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is not in the "
+        "chart of accounts: none of them is imported. Add 2045 to the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n"
+        "Row 5 has no active nominal code, and 5490 Bank and Cash (Control a/c), the account for such lines, is "
+        "inactive: it is not imported. Make 5490 active in the chart of accounts, or give the row a nominal code, and "
+        "import the file again.\n\n"))
+        << missing.message.toStdString();
+    ASSERT_EQ(lines().size(), 1);
+}
+
 TEST_F(BankFilesTest, ARowTheDatabaseRefusesIsNamedAndTheOthersStayWithTheirTotals)
 {
     db().execute("CREATE TRIGGER refuse_bad AFTER INSERT ON bank_transactions WHEN NEW.description = 'Bad' "

@@ -22,6 +22,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace banking {
 
@@ -543,6 +544,45 @@ AmountReading statement_row_amount(const QStringList& row, const StatementColumn
     return reading;
 }
 
+// An account that takes the rows without an active nominal code of their own: 2045 Suspense, or
+// the control account for those that read as transfers. Missing or inactive, it takes none of
+// them, since an inactive account is closed to new entries: those rows are named together, once.
+struct FallbackAccount {
+    FallbackAccount(DatabaseService& db, const QString& account_code, const QString& usual_name) : code(account_code)
+    {
+        const Records found =
+            db.query(QStringLiteral("SELECT name, is_active FROM chart_of_accounts WHERE code = ?"), {code});
+        exists = !found.isEmpty();
+        name = exists ? found.first().value(QStringLiteral("name")).toString().trimmed() : usual_name;
+        active = exists && found.first().value(QStringLiteral("is_active")).toInt() == 1;
+    }
+
+    // Why the rows it could not take are not imported, and what to do.
+    QString problem() const
+    {
+        const bool one = refused.count() == 1;
+        QString rows = refused.text();
+        rows[0] = rows.at(0).toUpper();
+        return rows + (one ? QStringLiteral(" has") : QStringLiteral(" have")) +
+               QStringLiteral(" no active nominal code, and ") + code + QLatin1Char(' ') + echoed_cell(name) +
+               QStringLiteral(", the account for such lines, is ") +
+               (exists ? QStringLiteral("inactive") : QStringLiteral("not in the chart of accounts")) +
+               (one ? QStringLiteral(": it is not imported. ") : QStringLiteral(": none of them is imported. ")) +
+               (exists ? QStringLiteral("Make ") + code + QStringLiteral(" active in the chart of accounts")
+                       : QStringLiteral("Add ") + code + QStringLiteral(" to the chart of accounts")) +
+               (one ? QStringLiteral(", or give the row") : QStringLiteral(", or give these rows")) +
+               QStringLiteral(" a nominal code, and import the file again.");
+    }
+
+    QString code;
+    QString name;
+    bool exists = false;
+    bool active = false;
+    RowList refused;
+    // Where its problem stands among the errors, at its first refused row; -1 before one.
+    int listed_at = -1;
+};
+
 // One statement import into one account, row by row inside the caller's transaction.
 class StatementImport {
 public:
@@ -573,8 +613,9 @@ private:
     }
     // The row's date as "YYYY-MM-DD", or empty (the row listed) when it cannot be taken.
     QString row_date(int row_number, const QStringList& row);
-    QString row_nominal(int row_number, const QStringList& row, const QString& lower_description);
-    void insert_line(int row_number, const QString& date, const QString& description, double amount);
+    // The account that takes a row without an active nominal code of its own.
+    FallbackAccount& fallback_for(const QString& lower_description);
+    void refuse_for_fallback(FallbackAccount& account, int row_number);
 
     DatabaseService& db_;
     qint64 account_id_;
@@ -584,8 +625,9 @@ private:
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing_;
     QSet<QString> active_codes_;
+    std::optional<FallbackAccount> suspense_;
     // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
-    QString control_;
+    std::optional<FallbackAccount> control_;
     QStringList errors_;
     QStringList duplicates_;
     int transfers_ = 0;
@@ -609,27 +651,26 @@ QString StatementImport::row_date(int row_number, const QStringList& row)
     return date;
 }
 
-QString StatementImport::row_nominal(int row_number, const QStringList& row, const QString& lower_description)
+FallbackAccount& StatementImport::fallback_for(const QString& lower_description)
 {
-    const QString typed_code = field(row, columns_.nominal).trimmed();
-    QString nominal;
-    if (active_codes_.contains(typed_code))
-        nominal = typed_code;
-    if (nominal.isEmpty()) {
-        if (contains_any(lower_description, transfer_words)) {
-            if (control_.isEmpty())
-                control_ = get_or_create_control_account(db_);
-            nominal = control_;
-            ++transfers_;
-        } else {
-            nominal = QStringLiteral("2045");
-        }
+    if (contains_any(lower_description, transfer_words)) {
+        if (!control_)
+            control_.emplace(db_, get_or_create_control_account(db_), bank_codes::control_account_name);
+        return *control_;
     }
-    // Imported all the same, on the default code, as the user is told.
-    if (!typed_code.isEmpty() && nominal != typed_code)
-        fail(row_number, columns_.header_of(columns_.nominal) + QStringLiteral(" '") + echoed_cell(typed_code) +
-                             QStringLiteral("' is not an active account; imported to ") + nominal);
-    return nominal;
+    if (!suspense_)
+        suspense_.emplace(db_, QStringLiteral("2045"), QStringLiteral("Suspense"));
+    return *suspense_;
+}
+
+void StatementImport::refuse_for_fallback(FallbackAccount& account, int row_number)
+{
+    if (account.listed_at < 0) {
+        account.listed_at = errors_.size();
+        // Written out in the summary, once every row it refuses is known.
+        errors_ << QString();
+    }
+    account.refused.add(row_number);
 }
 
 void StatementImport::import_row(int index, const QStringList& row)
@@ -655,7 +696,14 @@ void StatementImport::import_row(int index, const QStringList& row)
         return;
     }
     const QString lower_description = description.toLower();
-    const QString nominal = row_nominal(row_number, row, lower_description);
+    const QString typed_code = field(row, columns_.nominal).trimmed();
+    FallbackAccount* fallback = nullptr;
+    if (!active_codes_.contains(typed_code)) {
+        fallback = &fallback_for(lower_description);
+        if (control_ && fallback == &*control_)
+            ++transfers_;
+    }
+    const QString nominal = fallback ? fallback->code : typed_code;
     if (contains_any(lower_description, currency_words))
         ++currency_rows_;
     if (period_lock_.is_locked(date)) {
@@ -672,6 +720,10 @@ void StatementImport::import_row(int index, const QStringList& row)
                            format_amount(*amount.value);
         return;
     }
+    if (fallback && !fallback->active) {
+        refuse_for_fallback(*fallback, row_number);
+        return;
+    }
     try {
         // One statement, with no savepoint of its own: SQLite undoes a statement that fails, with
         // what the triggers of the bank line totals wrote.
@@ -680,6 +732,10 @@ void StatementImport::import_row(int index, const QStringList& row)
                     {account_id_, date, description, *amount.value, nominal});
         same_day.append(*amount.value);
         ++imported_;
+        // Imported all the same, on the default code, as the user is told.
+        if (!typed_code.isEmpty() && fallback)
+            fail(row_number, columns_.header_of(columns_.nominal) + QStringLiteral(" '") + echoed_cell(typed_code) +
+                                 QStringLiteral("' is not an active account; imported to ") + nominal);
     } catch (const std::exception& error) {
         fail(row_number, error_text(error));
     }
@@ -687,9 +743,14 @@ void StatementImport::import_row(int index, const QStringList& row)
 
 UserMessage StatementImport::summary() const
 {
+    QStringList errors = errors_;
+    for (const std::optional<FallbackAccount>& account : {suspense_, control_}) {
+        if (account && account->listed_at >= 0)
+            errors[account->listed_at] = account->problem();
+    }
     QString text = QStringLiteral("Imported ") + QString::number(imported_) + QStringLiteral(" transaction(s).");
-    if (!errors_.isEmpty())
-        text += QStringLiteral("\n\n") + listed_errors_text(errors_);
+    if (!errors.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(errors);
     if (!duplicates_.isEmpty()) {
         text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates_.size()) +
                 QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
