@@ -161,26 +161,30 @@ public:
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     }
 
-    void receive(qint64 invoice_id, const QString& date, double amount)
+    // A receipt's or payment's dialog on the current account.
+    template <typename Entry>
+    Entry settlement_entry(const QString& date, double amount)
     {
-        sales::InvoiceReceiptInput input;
-        input.invoice_id = invoice_id;
+        Entry input;
         input.bank_account_id = current;
         input.date_text = date;
         input.amount = amount;
         input.method = "Bank Transfer";
+        return input;
+    }
+
+    void receive(qint64 invoice_id, const QString& date, double amount)
+    {
+        auto input = settlement_entry<sales::InvoiceReceiptInput>(date, amount);
+        input.invoice_id = invoice_id;
         const sales::InvoiceReceiptResult result = sales::record_invoice_receipt(db(), input);
         ASSERT_TRUE(result.ok) << result.refusal.text.toStdString();
     }
 
     void pay(qint64 bill_id, const QString& date, double amount)
     {
-        purchase::BillPaymentInput input;
+        auto input = settlement_entry<purchase::BillPaymentInput>(date, amount);
         input.bill_id = bill_id;
-        input.bank_account_id = current;
-        input.date_text = date;
-        input.amount = amount;
-        input.method = "Bank Transfer";
         input.user_name = "tester";
         const purchase::PaymentOutcome outcome = purchase::record_bill_payment(db(), input);
         ASSERT_TRUE(outcome.ok) << outcome.message.text.toStdString();
