@@ -600,6 +600,8 @@ public:
     void import_row(int index, const QStringList& row);
     int imported() const { return imported_; }
     int error_count() const { return errors_.size(); }
+    // The first day the rows written reach, for the account's running balances.
+    const TouchedBankDays& touched() const { return touched_; }
     UserMessage summary() const;
 
 private:
@@ -625,6 +627,7 @@ private:
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing_;
     QSet<QString> active_codes_;
+    TouchedBankDays touched_;
     std::optional<FallbackAccount> suspense_;
     // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
     std::optional<FallbackAccount> control_;
@@ -731,6 +734,7 @@ void StatementImport::import_row(int index, const QStringList& row)
                                    "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                     {account_id_, date, description, *amount.value, nominal});
         same_day.append(*amount.value);
+        touched_.add(account_id_, date);
         ++imported_;
         // Imported all the same, on the default code, as the user is told.
         if (!typed_code.isEmpty() && fallback)
@@ -811,7 +815,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         }
         if (!steps.reached(rows.size()))
             return cancelled_outcome();
-        _recalculate_balances_for_account(db, *account_id);
+        statement.touched().recalculate_balances(db);
         scope.commit();
         outcome.imported = statement.imported();
         outcome.errors = statement.error_count();
