@@ -99,8 +99,8 @@ void discard_staged(const QString& staged)
 }
 
 // Makes a temporary file beside `target`, lets `fill` write the database into it and gives it
-// the times of `times_from` and the private mode. Returns its path, or an empty string when it
-// could not be made (nothing is left behind then).
+// the times of `times_from` (when given) and the private mode. Returns its path, or an empty
+// string when it could not be made (nothing is left behind then).
 QString stage_database(const QString& times_from, const QString& target,
                        const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
 {
@@ -122,7 +122,8 @@ QString stage_database(const QString& times_from, const QString& target,
         return QString();
     }
     temporary.close();
-    copy_file_times(times_from, temporary_path);
+    if (!times_from.isEmpty())
+        copy_file_times(times_from, temporary_path);
     // A copy of the books is as private as the books, whatever the source's mode.
     private_files::make_file_private(temporary_path);
     return temporary_path;
@@ -136,10 +137,11 @@ QString stage_bytes(const QString& source, const QString& target, QString* error
         error);
 }
 
-QString stage_backup(SqliteConnection& source, const QString& target, QString* error)
+QString stage_backup(SqliteConnection& source, const QString& target, QString* error,
+                     CopyTimes times = CopyTimes::Source)
 {
     return stage_database(
-        source.path(), target,
+        times == CopyTimes::Source ? source.path() : QString(), target,
         [&source](QTemporaryFile& temporary, QString* fill_error) {
             temporary.close();
             return write_backup(source, temporary.fileName(), fill_error);
@@ -256,9 +258,9 @@ bool copy_database_bytes(const QString& source, const QString& target, QString* 
     return place_staged(stage_bytes(source, target, error), target, error);
 }
 
-bool backup_database_file(SqliteConnection& source, const QString& target, QString* error)
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error, CopyTimes times)
 {
-    return place_staged(stage_backup(source, target, error), target, error);
+    return place_staged(stage_backup(source, target, error, times), target, error);
 }
 
 namespace {

@@ -42,8 +42,13 @@ void discard_staged_copy(const QString& staged);
 // The same byte for byte, without opening the source as a database (a file SQLite cannot read).
 bool copy_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
 
+// Whose file times a copy read from a connection carries: the source's, or the moment it was
+// written (a backup, which is ordered by when it was made).
+enum class CopyTimes { Source, Written };
+
 // The same, reading from a connection that is already open on the source database.
-bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr,
+                          CopyTimes times = CopyTimes::Source);
 
 // Puts the database file `staged` in place of `target` (synced, renamed, folder synced),
 // removing any companions left beside `target` first. Callers move a user's database aside
