@@ -303,6 +303,22 @@ QStringList remove_unfinished_backups(const QString& backup_dir)
     return remove_unfinished(folder, unfinished);
 }
 
+bool holds_sqlite_bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    // The database header, the log's magic number (either byte order of its checksums) and the
+    // journal's.
+    static const QByteArray database("SQLite format 3\0", 16);
+    static const QByteArray log_big("\x37\x7f\x06\x83", 4);
+    static const QByteArray log_little("\x37\x7f\x06\x82", 4);
+    static const QByteArray journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return head.startsWith(database) || head.startsWith(log_big) || head.startsWith(log_little)
+           || head.startsWith(journal);
+}
+
 bool copy_file_times(const QString& source, const QString& target)
 {
     const QFileInfo info(source);

@@ -65,6 +65,10 @@ QStringList remove_unfinished_copies(const QString& db_path);
 // copies of an interrupted backup, with their companions.
 QStringList remove_unfinished_backups(const QString& backup_dir);
 
+// Whether a file begins with SQLite's own bytes: a database, a write-ahead log or a rollback
+// journal, whatever its name.
+bool holds_sqlite_bytes(const QString& path);
+
 // Sets the modification and access times of `target` to those of `source`.
 bool copy_file_times(const QString& source, const QString& target);
 

@@ -627,7 +627,7 @@ void lay_out_package_tree(const Context& context, const QString& program_dir, co
     write_utf8(doc.filePath(QStringLiteral("copyright")),
                package_files::copyright_notice(
                    package_files::copyright_holder(context.maintainer.section(QLatin1Char('<'), 0, 0)), now.date().year(),
-                   context.maintainer, ca_bundle ? QStringLiteral("opt/corvella/cacert.pem") : QString()));
+                   context.maintainer, ca_bundle ? QStringList{QStringLiteral("opt/corvella/cacert.pem")} : QStringList()));
     write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
                   installer_dir, timeout_ms);
     write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),

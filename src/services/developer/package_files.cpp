@@ -25,6 +25,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace package_files {
 
 namespace {
@@ -502,7 +504,70 @@ QString copyright_holder(const QString& fallback)
     return name.isEmpty() ? fallback.trimmed() : name;
 }
 
-QString copyright_notice(const QString& holder, int year, const QString& contact, const QString& ca_bundle)
+bool withheld_from_publication(const QFileInfo& entry)
+{
+    const QString name = entry.fileName();
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    const auto ends_with_any = [&name](const QStringList& endings) {
+        return std::any_of(endings.begin(), endings.end(),
+                           [&name](const QString& ending) { return name.endsWith(ending, Qt::CaseInsensitive); });
+    };
+    if (entry.isDir()) {
+        static const QStringList folders = {"build", "dist", "backups", "web_demo", "node_modules"};
+        return folders.contains(name, Qt::CaseInsensitive)
+               || QFileInfo(QDir(entry.absoluteFilePath()).filePath(QStringLiteral("CMakeCache.txt"))).exists();
+    }
+    // A database's companions hold its rows too; a staging copy is a whole database.
+    static const QStringList endings = [] {
+        QStringList list = {".db", ".part", ".spec", ".exe", ".log", ".o", ".obj"};
+        list << database_companion_paths(QString());
+        return list;
+    }();
+    if (ends_with_any(endings))
+        return true;
+    if (name.contains(QLatin1String("_Portable_")) && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return true;
+    return holds_sqlite_bytes(entry.absoluteFilePath());
+}
+
+namespace {
+
+void gather_publishable(const QDir& root, const QString& folder, QStringList* files)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || withheld_from_publication(entry))
+            continue;
+        if (entry.isDir())
+            gather_publishable(root, entry.absoluteFilePath(), files);
+        else if (entry.isFile())
+            files->append(root.relativeFilePath(entry.absoluteFilePath()));
+    }
+}
+
+}  // namespace
+
+QStringList publishable_files(const QString& folder)
+{
+    QStringList files;
+    if (QFileInfo(folder).isDir())
+        gather_publishable(QDir(folder), QFileInfo(folder).absoluteFilePath(), &files);
+    return files;
+}
+
+QStringList ca_bundles_among(const QStringList& paths)
+{
+    QStringList bundles;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).fileName() == QLatin1String("cacert.pem"))
+            bundles << path;
+    }
+    return bundles;
+}
+
+QString copyright_notice(const QString& holder, int year, const QString& contact, const QStringList& ca_bundles)
 {
     QString notice = QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
                                     "Upstream-Name: Corvella\n");
@@ -515,7 +580,7 @@ QString copyright_notice(const QString& holder, int year, const QString& contact
                              " All rights reserved. You may use this program on the terms under which\n"
                              " you received it from its copyright holder.\n")
                   .arg(QString::number(year), holder.trimmed());
-    if (!ca_bundle.isEmpty()) {
+    if (!ca_bundles.isEmpty()) {
         notice += QStringLiteral("\n"
                                  "Files: %1\n"
                                  "Copyright: Mozilla Contributors\n"
@@ -529,7 +594,7 @@ QString copyright_notice(const QString& holder, int year, const QString& contact
                                  " .\n"
                                  " On Debian systems, the full text of the Mozilla Public License 2.0 can\n"
                                  " be found in the file '/usr/share/common-licenses/MPL-2.0'.\n")
-                      .arg(ca_bundle);
+                      .arg(ca_bundles.join(QLatin1Char(' ')));
     }
     return notice;
 }
