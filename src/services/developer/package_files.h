@@ -31,13 +31,13 @@ QString packaged_picture_path(const QString& stored);
 
 // Copies a database for a package and strips what belongs to the makers' machine and their use
 // of it: users, their rights, the mail accounts and the documents' activity log (who was signed
-// in, whom they e-mailed) go, login is switched off (the administrator is made on the user's
+// in, whom they e-mailed; the rows the demo fill's payments write go with them) go, login is switched off (the administrator is made on the user's
 // machine), and every app setting but package_setting_keys goes (backups, start-up mode,
 // publication choices, the developer tools' dates and counts, a stored copy of the user guide).
 // In every table, and in the demo dataset the demo reset puts back, the company logo's path
 // becomes the picture's name and every other "..._path" column (the attachments, whose files
-// never ship) is emptied; the id counters of the stripped tables fall back to the rows left.
-// Deleted rows are overwritten, not left in free pages. What the demo generator wrote stays.
+// never ship) is emptied; every id counter falls back to the highest id the file still holds.
+// Deleted rows are overwritten, not left in free pages. What else the demo generator wrote stays.
 bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
 // The same on a file already in place.
 bool strip_package_database(const QString& path, QString* error = nullptr);
