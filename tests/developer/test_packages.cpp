@@ -278,6 +278,14 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     EXPECT_TRUE(control.contains("Architecture: " + run_tool("dpkg", {"--print-architecture"}).trimmed()));
     EXPECT_TRUE(control.contains("Recommends: fonts-noto-color-emoji"));
     EXPECT_TRUE(control.contains("Maintainer: " + maintainer));
+    // What the package takes once installed, in KiB as dpkg counts it: each file and link rounded
+    // up to a whole KiB, each folder one.
+    qint64 kib = 0;
+    for (const QString& line : lines_of(contents)) {
+        const qint64 size = line.simplified().section(QLatin1Char(' '), 2, 2).toLongLong();
+        kib += line.startsWith(QLatin1Char('-')) ? (size + 1023) / 1024 : 1;
+    }
+    EXPECT_TRUE(control.contains(QStringLiteral("\nInstalled-Size: %1\n").arg(kib))) << control.toStdString();
     for (const QString& line : control.split('\n'))
         EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_TRUE(control.contains("libqt5svg5") && control.contains("hunspell-en-gb") &&
