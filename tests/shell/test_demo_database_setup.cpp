@@ -180,6 +180,14 @@ TEST(DemoDatabaseSetup, APackagedCopyWithoutAnySourceSaysSo)
 
 namespace {
 
+// The saved demo book an empty demo database is filled from, with three bank lines.
+QString make_saved_demo_book()
+{
+    const QString book = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    testing_support::make_sample_database(book, QStringLiteral("Sample Ltd"), 3);
+    return book;
+}
+
 // The files beside `path` whose names begin with its own and go on with `infix`.
 QStringList files_beside(const QString& path, const QString& infix)
 {
@@ -192,8 +200,7 @@ QStringList files_beside(const QString& path, const QString& infix)
 TEST(DemoDatabaseSetup, AStartAfterACopyOfTheSampleWasCutShortRemovesTheUnfinishedCopyAndKeepsTheBook)
 {
     testing_support::ScopedDataHome home;
-    const QString sample = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
-    testing_support::make_sample_database(sample, QStringLiteral("Sample Ltd"), 3);
+    const QString sample = make_saved_demo_book();
     testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Own Ltd"), 2);
     // What a copy of the sample killed at each step leaves beside the book: the copy being
     // written with its journal, and the whole copy not yet put in place.
@@ -225,8 +232,7 @@ TEST(DemoDatabaseSetup, AStartAfterASaveWasKilledKeepsTheBookAsLastCommitted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ScopedDataHome home;
-        const QString sample = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
-        testing_support::make_sample_database(sample, QStringLiteral("Sample Ltd"), 3);
+        make_saved_demo_book();
         const QString demo = home.demo_db_path();
         testing_support::make_sample_database(demo, QStringLiteral("Own Ltd"), 52);
         testing_support::leave_interrupted_write(demo, c.write_ahead_log);
