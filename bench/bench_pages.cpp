@@ -300,9 +300,13 @@ void BM_TabFirstShow(benchmark::State& state)
 }
 BENCHMARK(BM_TabFirstShow)->Apply(timed)->Apply(tab_arguments)->Iterations(1);
 
-// A click on a bank account's card (the argument: the card's place), until its register is shown.
+// A click on a bank account's card (the argument: the card's place), until its register is shown;
+// the process's memory before it (start_mib, the window and the benchmarks' own book open) and its
+// peak while it ran (peak_mib).
 void BM_BankRegisterSelect(benchmark::State& state)
 {
+    double start_mib = 0.0;
+    double peak_mib = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
@@ -315,16 +319,22 @@ void BM_BankRegisterSelect(benchmark::State& state)
         }
         ClickableCard* card = banking.account_cards().at(static_cast<int>(state.range(0)));
         state.SetLabel(banking.account_records().at(static_cast<int>(state.range(0))).name.toStdString());
+        bench_book::reset_peak_memory();
+        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
         state.ResumeTiming();
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
         state.PauseTiming();
+        peak_mib = std::max(peak_mib, bench_book::peak_memory_mib());
+        state.counters["rows"] = banking.register_model()->rowCount();
         if (banking.register_model()->rowCount() == 0)
             state.SkipWithError("the register shows nothing");
         window.reset();
         settle();
         state.ResumeTiming();
     }
+    state.counters["start_mib"] = start_mib;
+    state.counters["peak_mib"] = peak_mib;
 }
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 

@@ -7,6 +7,7 @@
 #include "windows/banking/banking_page.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace testing_support {
@@ -51,6 +52,8 @@ public:
     QTableView* transactions_table() const { return page_.register_view->table_; }
     BankRegisterModel* register_model() const { return page_.register_view->model_; }
     QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }
+    // The register's readings handed to its thread, answered and shown, as the event loop would.
+    void finish_register_reads() const { QCoreApplication::processEvents(); }
 
 private:
     BankingPage& page_;
