@@ -76,18 +76,18 @@ void LatestJobRunner::_run()
 
 void LatestJobRunner::_answer(quint64 ticket, Answer answer)
 {
-    if (answer) {
-        // Told on this object's thread, and only while no newer job began.
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket, answer = std::move(answer)] {
-                if (ticket != latest_)
-                    return;
-                pending_ = false;
+    // Told on this object's thread, and only while no newer job began; a job that gave nothing
+    // (it threw) still ends the wait.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, answer = std::move(answer)] {
+            if (ticket != latest_)
+                return;
+            pending_ = false;
+            if (answer)
                 answer();
-            },
-            Qt::QueuedConnection);
-    }
+        },
+        Qt::QueuedConnection);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         answered_ticket_ = ticket;

@@ -206,17 +206,17 @@ TEST_F(BankRegisterTest, LabelsLookedUpOneLineAtATimeMatchTheWholeBooksLabels)
     EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00004"), "Customer: C003");
     EXPECT_EQ(look_up_party_label(db(), "Payment PAY-00008"), "Supplier: Named Only");
 
-    // Left for later, the lines carry no labels; a search still needs and finds them.
+    // Read as they are shown, the lines carry no labels; a search still needs and finds them.
     const qint64 receipt_line = book.add_bank_line(account, "2024-03-01", 500.0, LedgerBook::debtors(),
                                                    "Receipt RCP-00012 - Invoice INV-00003");
-    const RegisterFill later = load_register(db(), account, {}, PartyLabels::Later);
-    ASSERT_EQ(later.lines.size(), 1);
-    EXPECT_TRUE(later.party_labels_later);
-    EXPECT_TRUE(later.lines[0].party_label.isEmpty());
-    const RegisterFill searched = load_register(db(), account, {"", "", " acme "}, PartyLabels::Later);
-    EXPECT_FALSE(searched.party_labels_later);
-    EXPECT_EQ(ids(searched), (QVector<qint64>{receipt_line}));
-    EXPECT_EQ(searched.lines[0].party_label, "Customer: C001 - Acme");
+    const RegisterAccount current = read_register_account(db(), account);
+    const QVector<RegisterLine> page = load_register_page(db(), {account, "", ""}, current, std::nullopt, false, 0, 10);
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_TRUE(page[0].party_label.isEmpty());
+    const auto searched = order_register(db(), {account, "", ""}, " acme ", std::nullopt, [] { return false; });
+    ASSERT_TRUE(searched.has_value());
+    ASSERT_EQ(searched->size(), 1);
+    EXPECT_EQ(searched->at(0).id, receipt_line);
 }
 
 TEST_F(BankRegisterTest, PartyLabelsTakeTheFormsTheirPartyHas)
