@@ -411,4 +411,71 @@ TEST_F(BankRegisterPageTest, ALongRegisterShowsEveryRowWhereverItIsRead)
     EXPECT_TRUE(widgets().select_all_checkbox()->isChecked());
 }
 
+// A search or sort read away from the window: the rows shown stay, with a word on it, until the
+// answer shows.
+TEST_F(BankRegisterPageTest, AReadingAwayFromTheWindowIsSaidUntilItsAnswerShows)
+{
+    make_awkward_book();
+    open_page();
+    page->select_account(current);
+    widgets().finish_register_reads();
+    EXPECT_TRUE(widgets().register_reading_label()->isHidden());
+
+    QTest::keyClicks(widgets().search_input(), "penny");
+    EXPECT_FALSE(widgets().register_reading_label()->isHidden());
+    EXPECT_EQ(widgets().register_reading_label()->text(), "Searching...");
+    EXPECT_EQ(widgets().register_model()->rowCount(), 13);
+    widgets().finish_register_reads();
+    EXPECT_TRUE(widgets().register_reading_label()->isHidden());
+    EXPECT_EQ(widgets().register_model()->rowCount(), 2);
+
+    // Emptied, the search gives the register's own order back at once.
+    type_into(widgets().search_input(), "");
+    QHeaderView* header = widgets().transactions_table()->horizontalHeader();
+    header->setSortIndicator(Column::Balance, Qt::AscendingOrder);
+    EXPECT_EQ(widgets().register_reading_label()->text(), "Sorting...");
+    EXPECT_FALSE(widgets().register_reading_label()->isHidden());
+    EXPECT_EQ(widgets().register_model()->id_at(0), 11);  // newest first until the answer
+    widgets().finish_register_reads();
+    EXPECT_TRUE(widgets().register_reading_label()->isHidden());
+    EXPECT_EQ(widgets().register_model()->id_at(0), 61);
+
+    // Another account's rows go at once, before its answer.
+    QTest::mouseClick(widgets().account_cards().at(1), Qt::LeftButton);  // "Euro"
+    EXPECT_EQ(widgets().register_model()->rowCount(), 0);
+    widgets().finish_register_reads();
+    EXPECT_EQ(widgets().register_model()->rowCount(), 2);
+}
+
+// The shell's switch to the other book: the register of the book gone shows nothing of it, and
+// the refresh shows the account of the same id in the new book.
+TEST_F(BankRegisterPageTest, AfterASwitchOfBooksTheRegisterReadsTheNewOne)
+{
+    make_awkward_book();
+    auto other = std::make_unique<LedgerBook>();
+    const qint64 other_current = other->add_bank_account("Other", LedgerBook::current_account());
+    ASSERT_EQ(other_current, current);
+    {
+        TransactionScope scope(other->db());
+        for (int i = 0; i < 500; ++i)
+            other->add_bank_line(other_current, "2024-05-01", 5.0, LedgerBook::sales(), "Other book");
+        scope.commit();
+    }
+    page = std::make_unique<BankingPage>(other->shared(), nullptr);
+    page->resize(1200, 900);
+    page->show();
+    page->select_account(other_current);
+    widgets().finish_register_reads();
+    ASSERT_EQ(widgets().register_model()->rowCount(), 500);
+
+    page->set_database(book.shared());
+    other.reset();
+    // Rows not read before the switch read nothing of the book gone.
+    EXPECT_EQ(shown_row(450).id, 0);
+    page->refresh();
+    widgets().finish_register_reads();
+    EXPECT_EQ(page->selected_account_id, current);
+    EXPECT_EQ(shown_rows(), expected_rows(current, {}, {}));
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ public:
     QLineEdit* date_from() const { return page_.date_from; }
     QLineEdit* date_to() const { return page_.date_to; }
     QPushButton* clear_filters_btn() const { return page_.clear_filters_btn; }
+    QLabel* register_reading_label() const { return page_.register_reading_label; }
     QPushButton* add_transaction_btn() const { return page_.add_transaction_btn; }
     QPushButton* transfer_btn() const { return page_.transfer_btn; }
     QLineEdit* search_input() const { return page_.search_input; }
