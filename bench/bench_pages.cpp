@@ -13,6 +13,7 @@
 #include "bench_book.h"
 
 #include "core/dates.h"
+#include "core/latest_job_runner.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "ledger/ledger.h"
@@ -45,6 +46,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -337,6 +339,63 @@ void BM_BankRegisterSelect(benchmark::State& state)
     state.counters["peak_mib"] = peak_mib;
 }
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+
+// On the first card's register (the largest account of the benchmarks' book), the last key of a
+// search for a customer's name (argument 0), or a sort by the Description (1) or Balance (2)
+// header: the window's own work timed (the key or the sort, and the answer's showing), the wait
+// for the reading thread left out and given as reading_ms; the process's memory before
+// (start_mib) and its peak meanwhile (peak_mib).
+void BM_BankRegisterReading(benchmark::State& state)
+{
+    const QString search = QStringLiteral("customer 42 ltd");
+    const int column = state.range(0) == 1 ? BankRegisterModel::Description : BankRegisterModel::Balance;
+    state.SetLabel(state.range(0) == 0 ? "search" : state.range(0) == 1 ? "sort by description" : "sort by balance");
+    double reading_ms = 0.0;
+    double start_mib = 0.0;
+    double peak_mib = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("banking"));
+        settle();
+        const testing_support::BankingPageDriver banking(*window->pages.get<BankingPage>(QStringLiteral("banking")));
+        QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
+        settle();
+        if (state.range(0) == 0) {
+            QTest::keyClicks(banking.search_input(), search.chopped(1));
+            banking.finish_register_reads();
+            settle();
+        }
+        bench_book::reset_peak_memory();
+        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
+        state.ResumeTiming();
+        if (state.range(0) == 0)
+            QTest::keyClick(banking.search_input(), search.back().toLatin1());
+        else
+            banking.transactions_table()->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+        settle();
+        state.PauseTiming();
+        QElapsedTimer waiting;
+        waiting.start();
+        banking.register_model()->reader()->wait_until_answered();
+        reading_ms += waiting.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+        banking.finish_register_reads();
+        settle();
+        state.PauseTiming();
+        peak_mib = std::max(peak_mib, bench_book::peak_memory_mib());
+        state.counters["rows"] = banking.register_model()->rowCount();
+        if (banking.register_model()->rowCount() == 0)
+            state.SkipWithError("the register shows nothing");
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["reading_ms"] = reading_ms / state.iterations();
+    state.counters["start_mib"] = start_mib;
+    state.counters["peak_mib"] = peak_mib;
+}
+BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 
 // A year button of the reports page ("◀ Previous Year", "Next Year ▶"), its General Ledger
 // built for the year holding today first.
