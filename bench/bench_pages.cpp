@@ -302,63 +302,87 @@ void BM_TabFirstShow(benchmark::State& state)
 }
 BENCHMARK(BM_TabFirstShow)->Apply(timed)->Apply(tab_arguments)->Iterations(1);
 
-// A click on a bank account's card (the argument: the card's place), until its register is shown;
-// the process's memory before it (start_mib, the window and the benchmarks' own book open) and its
-// peak while it ran (peak_mib).
-void BM_BankRegisterSelect(benchmark::State& state)
-{
+// The process's memory around the timed part of a banking case: before it (the window and the
+// benchmarks' own book open) and its peak meanwhile, the largest of the iterations.
+struct MemoryFigures {
     double start_mib = 0.0;
     double peak_mib = 0.0;
+
+    void start()
+    {
+        bench_book::reset_peak_memory();
+        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
+    }
+    void stop() { peak_mib = std::max(peak_mib, bench_book::peak_memory_mib()); }
+    void report(benchmark::State& state) const
+    {
+        state.counters["start_mib"] = start_mib;
+        state.counters["peak_mib"] = peak_mib;
+    }
+};
+
+// The banking page on show in a fresh window.
+testing_support::BankingPageDriver open_banking(MainWindow& window)
+{
+    window.show_page(QStringLiteral("banking"));
+    settle();
+    return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
+}
+
+// The rows the register shows, then the window closed: outside the timing.
+void close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
+                         std::unique_ptr<MainWindow>& window)
+{
+    state.counters["rows"] = banking.register_model()->rowCount();
+    if (banking.register_model()->rowCount() == 0)
+        state.SkipWithError("the register shows nothing");
+    window.reset();
+    settle();
+}
+
+// A click on a bank account's card (the argument: the card's place), until its register is shown,
+// with the memory figures.
+void BM_BankRegisterSelect(benchmark::State& state)
+{
+    MemoryFigures memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(QStringLiteral("banking"));
-        settle();
-        const testing_support::BankingPageDriver banking(*window->pages.get<BankingPage>(QStringLiteral("banking")));
+        const testing_support::BankingPageDriver banking = open_banking(*window);
         if (state.range(0) >= banking.account_cards().size()) {
             state.SkipWithError("the book has no such bank account");
             break;
         }
         ClickableCard* card = banking.account_cards().at(static_cast<int>(state.range(0)));
         state.SetLabel(banking.account_records().at(static_cast<int>(state.range(0))).name.toStdString());
-        bench_book::reset_peak_memory();
-        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
+        memory.start();
         state.ResumeTiming();
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
         state.PauseTiming();
-        peak_mib = std::max(peak_mib, bench_book::peak_memory_mib());
-        state.counters["rows"] = banking.register_model()->rowCount();
-        if (banking.register_model()->rowCount() == 0)
-            state.SkipWithError("the register shows nothing");
-        window.reset();
-        settle();
+        memory.stop();
+        close_register_case(state, banking, window);
         state.ResumeTiming();
     }
-    state.counters["start_mib"] = start_mib;
-    state.counters["peak_mib"] = peak_mib;
+    memory.report(state);
 }
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 
 // On the first card's register (the largest account of the benchmarks' book), the last key of a
 // search for a customer's name (argument 0), or a sort by the Description (1) or Balance (2)
 // header: the window's own work timed (the key or the sort, and the answer's showing), the wait
-// for the reading thread left out and given as reading_ms; the process's memory before
-// (start_mib) and its peak meanwhile (peak_mib).
+// for the reading thread left out and given as reading_ms; the memory figures.
 void BM_BankRegisterReading(benchmark::State& state)
 {
     const QString search = QStringLiteral("customer 42 ltd");
     const int column = state.range(0) == 1 ? BankRegisterModel::Description : BankRegisterModel::Balance;
     state.SetLabel(state.range(0) == 0 ? "search" : state.range(0) == 1 ? "sort by description" : "sort by balance");
     double reading_ms = 0.0;
-    double start_mib = 0.0;
-    double peak_mib = 0.0;
+    MemoryFigures memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(QStringLiteral("banking"));
-        settle();
-        const testing_support::BankingPageDriver banking(*window->pages.get<BankingPage>(QStringLiteral("banking")));
+        const testing_support::BankingPageDriver banking = open_banking(*window);
         QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
         settle();
         if (state.range(0) == 0) {
@@ -366,8 +390,7 @@ void BM_BankRegisterReading(benchmark::State& state)
             banking.finish_register_reads();
             settle();
         }
-        bench_book::reset_peak_memory();
-        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
+        memory.start();
         state.ResumeTiming();
         if (state.range(0) == 0)
             QTest::keyClick(banking.search_input(), search.back().toLatin1());
@@ -383,17 +406,12 @@ void BM_BankRegisterReading(benchmark::State& state)
         banking.finish_register_reads();
         settle();
         state.PauseTiming();
-        peak_mib = std::max(peak_mib, bench_book::peak_memory_mib());
-        state.counters["rows"] = banking.register_model()->rowCount();
-        if (banking.register_model()->rowCount() == 0)
-            state.SkipWithError("the register shows nothing");
-        window.reset();
-        settle();
+        memory.stop();
+        close_register_case(state, banking, window);
         state.ResumeTiming();
     }
     state.counters["reading_ms"] = reading_ms / state.iterations();
-    state.counters["start_mib"] = start_mib;
-    state.counters["peak_mib"] = peak_mib;
+    memory.report(state);
 }
 BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 

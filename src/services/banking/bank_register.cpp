@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/id_order.h"
 #include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
@@ -516,14 +517,7 @@ QVector<RegisterLine> load_register_lines_by_id(DatabaseService& db, const QVect
                       RegisterLine line = page_line(row, account);
                       found.insert(line.id, std::move(line));
                   });
-    QVector<RegisterLine> lines;
-    lines.reserve(found.size());
-    for (const qint64 id : ids) {
-        const auto line = found.constFind(id);
-        if (line != found.constEnd())
-            lines.append(line.value());
-    }
-    return lines;
+    return in_order_of(ids, found);
 }
 
 std::optional<QVector<RegisterEntry>> order_register(DatabaseService& db, const RegisterQuery& query,
