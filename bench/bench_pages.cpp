@@ -19,6 +19,7 @@
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
 #include "services/banking/bank_cards.h"
+#include "services/banking/bank_register.h"
 #include "services/chart_of_accounts/accounts.h"
 #include "storage/database.h"
 #include "support/banking_page_driver.h"
@@ -329,15 +330,35 @@ testing_support::BankingPageDriver open_banking(MainWindow& window)
     return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
 }
 
-// The rows the register shows, then the window closed: outside the timing.
-void close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
+// The rows the register shows, then the window closed: outside the timing. False when it shows
+// none, the case then skipped.
+bool close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
                          std::unique_ptr<MainWindow>& window)
 {
-    state.counters["rows"] = banking.register_model()->rowCount();
-    if (banking.register_model()->rowCount() == 0)
-        state.SkipWithError("the register shows nothing");
+    const int rows = banking.register_model()->rowCount();
+    state.counters["rows"] = rows;
     window.reset();
     settle();
+    if (rows == 0)
+        state.SkipWithError("the register shows nothing");
+    return rows > 0;
+}
+
+// A customer whose receipt the first bank account's newest receipt line names, as a search types
+// it: "customer 127 ltd".
+QString named_customer()
+{
+    DatabaseService& db = bench_book::book();
+    const Records lines = db.query(QStringLiteral(
+        "SELECT description FROM bank_transactions WHERE bank_account_id = (SELECT id FROM bank_accounts ORDER BY "
+        "name LIMIT 1) AND description LIKE 'Receipt RCP%' ORDER BY transaction_date DESC, id DESC LIMIT 50"));
+    for (const Record& line : lines) {
+        const QString label = look_up_party_label(db, line.value(QStringLiteral("description")).toString());
+        const int name = label.indexOf(QStringLiteral(" - "));
+        if (name >= 0)
+            return label.mid(name + 3).toLower();
+    }
+    return QString();
 }
 
 // A click on a bank account's card (the argument: the card's place), until its register is shown,
@@ -361,7 +382,8 @@ void BM_BankRegisterSelect(benchmark::State& state)
         settle();
         state.PauseTiming();
         memory.stop();
-        close_register_case(state, banking, window);
+        if (!close_register_case(state, banking, window))
+            break;
         state.ResumeTiming();
     }
     memory.report(state);
@@ -369,12 +391,16 @@ void BM_BankRegisterSelect(benchmark::State& state)
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 
 // On the first card's register (the largest account of the benchmarks' book), the last key of a
-// search for a customer's name (argument 0), or a sort by the Description (1) or Balance (2)
+// search for a customer's name (argument 0, named_customer), or a sort by the Description (1) or Balance (2)
 // header: the window's own work timed (the key or the sort, and the answer's showing), the wait
 // for the reading thread left out and given as reading_ms; the memory figures.
 void BM_BankRegisterReading(benchmark::State& state)
 {
-    const QString search = QStringLiteral("customer 42 ltd");
+    const QString search = named_customer();
+    if (search.isEmpty()) {
+        state.SkipWithError("no receipt line names a customer");
+        return;
+    }
     const int column = state.range(0) == 1 ? BankRegisterModel::Description : BankRegisterModel::Balance;
     state.SetLabel(state.range(0) == 0 ? "search" : state.range(0) == 1 ? "sort by description" : "sort by balance");
     double reading_ms = 0.0;
@@ -407,7 +433,8 @@ void BM_BankRegisterReading(benchmark::State& state)
         settle();
         state.PauseTiming();
         memory.stop();
-        close_register_case(state, banking, window);
+        if (!close_register_case(state, banking, window))
+            break;
         state.ResumeTiming();
     }
     state.counters["reading_ms"] = reading_ms / state.iterations();
