@@ -330,11 +330,12 @@ testing_support::BankingPageDriver open_banking(MainWindow& window)
     return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
 }
 
-// The rows the register shows, then the window closed: outside the timing. False when it shows
-// none, the case then skipped.
+// The memory's peak and the rows the register shows, then the window closed: outside the
+// timing. False when it shows none, the case then skipped.
 bool close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
-                         std::unique_ptr<MainWindow>& window)
+                         std::unique_ptr<MainWindow>& window, MemoryFigures& memory)
 {
+    memory.stop();
     const int rows = banking.register_model()->rowCount();
     state.counters["rows"] = rows;
     window.reset();
@@ -381,8 +382,7 @@ void BM_BankRegisterSelect(benchmark::State& state)
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
         state.PauseTiming();
-        memory.stop();
-        if (!close_register_case(state, banking, window))
+        if (!close_register_case(state, banking, window, memory))
             break;
         state.ResumeTiming();
     }
@@ -432,8 +432,7 @@ void BM_BankRegisterReading(benchmark::State& state)
         banking.finish_register_reads();
         settle();
         state.PauseTiming();
-        memory.stop();
-        if (!close_register_case(state, banking, window))
+        if (!close_register_case(state, banking, window, memory))
             break;
         state.ResumeTiming();
     }
