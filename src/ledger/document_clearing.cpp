@@ -142,6 +142,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
     double open = document.total;
     double cleared = 0.0;
     int last_changeable = -1;
+    bool any_closed = false;
     for (int i = 0; i < items.size(); ++i) {
         const ClearingItem& item = items.at(i);
         ItemState state;
@@ -165,6 +166,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
             }
         }
         state.may_change = !locked && state.journal_id != 0;
+        any_closed = any_closed || locked;
         if (!state.may_change)
             state.wanted = state.current;
         else
@@ -182,7 +184,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
     if (remainder != 0.0 && std::fabs(remainder) <= 0.01 * (items.size() + 2)) {
         if (last_changeable >= 0) {
             states[last_changeable].wanted = round_money(states.at(last_changeable).wanted + remainder);
-        } else {
+        } else if (any_closed) {
             for (const Record& journal : journals) {
                 const qint64 id = journal.value(QStringLiteral("id")).toLongLong();
                 if (journal_locked(db, id) || !has_control_line(db, document, id))
