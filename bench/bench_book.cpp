@@ -2,6 +2,7 @@
 
 #include "bench_main.h"
 #include "storage/database.h"
+#include "storage/system_journals.h"
 #include "support/generated_book.h"
 
 #include <QElapsedTimer>
@@ -70,7 +71,20 @@ void describe(const testing_support::GeneratedBookCounts* counts, qint64 build_m
         add("journals", count(QStringLiteral("SELECT COUNT(*) FROM journal_entries")));
         add("journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines")));
         add("bank_lines", count(QStringLiteral("SELECT COUNT(*) FROM bank_transactions")));
+        if (count(QStringLiteral("SELECT COUNT(*) FROM sales_invoices")) > 0) {
+            add("invoices", count(QStringLiteral("SELECT COUNT(*) FROM sales_invoices")));
+            add("bills", count(QStringLiteral("SELECT COUNT(*) FROM purchase_bills")));
+        }
     }
+    add("shown_journals", count(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE NOT (") +
+                                system_journals::hidden_condition() + QLatin1Char(')')));
+    // How far the ids stray from date order: the journals whose next in date order is not the
+    // next id, in percent.
+    add("journals_out_of_id_order_percent",
+        count(QStringLiteral("SELECT 100 * SUM(next_id IS NOT id + 1) / MAX(COUNT(*), 1) FROM (SELECT id, LEAD(id) "
+                             "OVER (ORDER BY entry_date, id) AS next_id FROM journal_entries)")));
+    add("largest_account_bank_lines", count(QStringLiteral("SELECT MAX(lines) FROM (SELECT COUNT(*) AS lines "
+                                                           "FROM bank_transactions GROUP BY bank_account_id)")));
     add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
                                                    "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
     add("year_bank_lines",
