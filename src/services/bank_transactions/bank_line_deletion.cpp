@@ -292,10 +292,12 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
                 outcome.accounts.insert(line.other_side->value(QStringLiteral("bank_account_id")).toLongLong());
             }
         }
+        // A receipt's or payment's deletion above took its own line and counted its account again.
+        TouchedBankDays touched;
+        touched.add_lines(db, QVector<qint64>(lines.cbegin(), lines.cend()));
         for (const qint64 id : lines)
             db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {id});
-        for (const qint64 account : outcome.accounts)
-            _recalculate_balances_for_account(db, account);
+        touched.recalculate_balances(db);
         scope.commit();
     } catch (const std::exception& error) {
         BankDeletionOutcome failed;

@@ -444,9 +444,11 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
     const QVariant attachment = plan.attachment_path.isEmpty() ? QVariant() : QVariant(plan.attachment_path);
     try {
         TransactionScope scope(db);
-        outcome.accounts.insert(plan.bank_account_id);
+        TouchedBankDays touched;
+        touched.add(plan.bank_account_id, plan.date);
         if (plan.is_edit) {
             outcome.id = plan.id;
+            touched.add_lines(db, {plan.id});
             db.execute(QStringLiteral("UPDATE bank_transactions SET transaction_date = ?, description = ?, amount = ?, "
                                       "nominal_code = ?, attachment_path = ? WHERE id = ?"),
                        {plan.date, plan.description, plan.amount,
@@ -473,10 +475,12 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
             const bool moved_or_renamed = plan.date_changed || plan.description_changed;
             if (plan.interbank) {
                 if (plan.other_side && moved_or_renamed) {
+                    const qint64 other_id = plan.other_side->value(QStringLiteral("id")).toLongLong();
+                    touched.add_lines(db, {other_id});
                     db.execute(QStringLiteral("UPDATE bank_transactions SET transaction_date = ?, description = ? "
                                               "WHERE id = ?"),
-                               {plan.date, plan.description, plan.other_side->value(QStringLiteral("id"))});
-                    outcome.accounts.insert(plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong());
+                               {plan.date, plan.description, other_id});
+                    touched.add(plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong(), plan.date);
                 }
                 if (plan.transfer_journal && moved_or_renamed) {
                     db.execute(QStringLiteral("UPDATE journal_entries SET entry_date = ?, description = ? WHERE id = ?"),
@@ -503,8 +507,8 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
         }
 
         step = SaveStep::Balances;
-        for (const qint64 account : outcome.accounts)
-            _recalculate_balances_for_account(db, account);
+        touched.recalculate_balances(db);
+        outcome.accounts = touched.accounts();
         scope.commit();
     } catch (const std::exception& error) {
         outcome.accounts.clear();

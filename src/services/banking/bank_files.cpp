@@ -531,6 +531,8 @@ public:
     void import_row(int index, const QStringList& row);
     int imported() const { return imported_; }
     int error_count() const { return errors_.size(); }
+    // The first day the rows written reach, for the account's running balances.
+    const TouchedBankDays& touched() const { return touched_; }
     UserMessage summary() const;
 
 private:
@@ -555,6 +557,7 @@ private:
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing_;
     QSet<QString> active_codes_;
+    TouchedBankDays touched_;
     // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
     QString control_;
     QStringList errors_;
@@ -650,6 +653,7 @@ void StatementImport::import_row(int index, const QStringList& row)
                                    "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                     {account_id_, date, description, *amount.value, nominal});
         same_day.append(*amount.value);
+        touched_.add(account_id_, date);
         ++imported_;
     } catch (const std::exception& error) {
         fail(row_number, error_text(error));
@@ -723,7 +727,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         }
         if (!steps.reached(rows.size()))
             return cancelled_outcome();
-        _recalculate_balances_for_account(db, *account_id);
+        statement.touched().recalculate_balances(db);
         scope.commit();
         outcome.imported = statement.imported();
         outcome.errors = statement.error_count();

@@ -297,8 +297,8 @@ void write_transfer(DatabaseService& db, const TransferInput& input, const Trans
     outcome.journal_id =
         write_journal(db, {plan.date, outcome.reference, plan.description}, transfer_journal_lines(db, plan));
     link_transfer(db, outcome.journal_id, {sending, receiving});
-    _recalculate_balances_for_account(db, plan.from.id);
-    _recalculate_balances_for_account(db, plan.to.id);
+    _recalculate_balances_for_account(db, plan.from.id, plan.date);
+    _recalculate_balances_for_account(db, plan.to.id, plan.date);
     scope.commit();
 }
 
