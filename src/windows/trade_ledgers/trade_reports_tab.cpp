@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "core/latest_job_runner.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/creditors_report.h"
 #include "services/sales/debtors_report.h"
@@ -10,11 +11,13 @@
 #include "widgets/entry_fields.h"
 #include "widgets/report_table_item.h"
 #include "windows/base_page.h"
+#include "windows/off_window_reading.h"
 #include "windows/page_style.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -153,7 +158,8 @@ const TradeReportsDescription& purchase_reports()
 }
 
 TradeReportsTab::TradeReportsTab(BasePage& page, const TradeReportsDescription& description)
-    : page(page), description(description)
+    : aging_reader(new LatestJobRunner(this)), historic_reader(new LatestJobRunner(this)), page(page),
+      description(description)
 {
     _build();
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging(); });
@@ -214,14 +220,35 @@ void TradeReportsTab::on_reports_sub_tab_changed(int index)
 
 void TradeReportsTab::load_aging_report()
 {
+    const QDate today = app_clock::now().date();
     try {
-        all_aging_data = description.load_aged(*page.db, app_clock::now().date());
-        filter_aging();
+        if (reads_off_window(*page.db, reads_always_off_window)) {
+            read_off_window(
+                *aging_reader, page.db,
+                [load = description.load_aged, today](DatabaseService& reader) { return load(reader, today); },
+                [this](QVector<aging::AgedParty> parties) { _show_aging(std::move(parties)); },
+                [this](const QString& error) { _aging_failed(error); });
+            return;
+        }
+        // Worked out now: a reading still under way would show older figures after these.
+        aging_reader->cancel();
+        _show_aging(description.load_aged(*page.db, today));
     } catch (const std::exception& error) {
-        all_aging_data.clear();
-        aging_table->setRowCount(0);
-        user_interaction().warning(this, QStringLiteral("Error"), description.aging_error + error_text(error));
+        _aging_failed(error_text(error));
     }
+}
+
+void TradeReportsTab::_show_aging(QVector<aging::AgedParty> parties)
+{
+    all_aging_data = std::move(parties);
+    filter_aging();
+}
+
+void TradeReportsTab::_aging_failed(const QString& error)
+{
+    all_aging_data.clear();
+    aging_table->setRowCount(0);
+    user_interaction().warning(this, QStringLiteral("Error"), description.aging_error + error);
 }
 
 void TradeReportsTab::filter_aging()
@@ -244,14 +271,33 @@ void TradeReportsTab::load_historic_report()
     if (!as_of)
         return;
     try {
-        all_historic_data = description.load_historic(*page.db, *as_of);
-        filter_historic();
+        if (reads_off_window(*page.db, reads_always_off_window)) {
+            read_off_window(
+                *historic_reader, page.db,
+                [load = description.load_historic, date = *as_of](DatabaseService& reader) { return load(reader, date); },
+                [this](QVector<aging::HistoricDocument> documents) { _show_historic(std::move(documents)); },
+                [this](const QString& error) { _historic_failed(error); });
+            return;
+        }
+        historic_reader->cancel();
+        _show_historic(description.load_historic(*page.db, *as_of));
     } catch (const std::exception& error) {
-        all_historic_data.clear();
-        historic_table->clearSpans();
-        historic_table->setRowCount(0);
-        user_interaction().warning(this, QStringLiteral("Error"), description.historic_error + error_text(error));
+        _historic_failed(error_text(error));
     }
+}
+
+void TradeReportsTab::_show_historic(QVector<aging::HistoricDocument> documents)
+{
+    all_historic_data = std::move(documents);
+    filter_historic();
+}
+
+void TradeReportsTab::_historic_failed(const QString& error)
+{
+    all_historic_data.clear();
+    historic_table->clearSpans();
+    historic_table->setRowCount(0);
+    user_interaction().warning(this, QStringLiteral("Error"), description.historic_error + error);
 }
 
 void TradeReportsTab::filter_historic()

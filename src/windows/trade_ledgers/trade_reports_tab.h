@@ -10,6 +10,7 @@
 
 class BasePage;
 class DatabaseService;
+class LatestJobRunner;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -47,7 +48,9 @@ class TradeReportsTabDriver;
 }
 
 // A ledger page's "Reports" tab: the aged report with its drill-down, and the historic report,
-// each loaded when its sub-tab shows.
+// each loaded when its sub-tab shows. On a large book each report's figures are worked out on a
+// thread through a reader of the book, and the table shows them once worked out: the window
+// stays free meanwhile.
 class TradeReportsTab : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +82,16 @@ private:
     // The last computed reports; searching redraws from them.
     QVector<aging::AgedParty> all_aging_data;
     QVector<aging::HistoricDocument> all_historic_data;
+    // One thread for each report: loading one never drops the other's answer.
+    LatestJobRunner* aging_reader = nullptr;
+    LatestJobRunner* historic_reader = nullptr;
+    // Works the reports out on the threads whatever the book's size (tests).
+    bool reads_always_off_window = false;
+
+    void _show_aging(QVector<aging::AgedParty> parties);
+    void _aging_failed(const QString& error);
+    void _show_historic(QVector<aging::HistoricDocument> documents);
+    void _historic_failed(const QString& error);
 
     BasePage& page;
     const TradeReportsDescription& description;
