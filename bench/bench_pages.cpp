@@ -20,6 +20,7 @@
 #include "net/network_policy.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_register.h"
+#include "services/purchase/bill_register.h"
 #include "services/chart_of_accounts/accounts.h"
 #include "storage/database.h"
 #include "support/banking_page_driver.h"
@@ -605,6 +606,28 @@ void BM_BillsTabFirstShow(benchmark::State& state)
 }
 BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
+// The Bills tab picked at once, before the bill repairs' searches answered; timed, the pass of the
+// event loop that takes their answer: the repairs' writes, and the list's own answer when it came
+// meanwhile.
+void BM_BillsTabRepairsAnswer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        page->show_tab(1);
+        testing_support::drive(page->bills_tab()).repair_check().wait();
+        state.ResumeTiming();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabRepairsAnswer)->Apply(timed)->Iterations(1);
+
 // The sales page on its Invoices tab; the user ticks the first invoice, until the running total
 // with its ledger figures is shown.
 void BM_InvoiceTick(benchmark::State& state)
@@ -804,6 +827,22 @@ void BM_BankCodeBalancesThroughTheEngine(benchmark::State& state)
             LedgerEngine(bench_book::book()).get_trial_balance_of(codes, LedgerEngine::beginning_of_books(), today, false));
 }
 BENCHMARK(BM_BankCodeBalancesThroughTheEngine)->Apply(timed);
+
+// The bill repairs a load of the Bills tab runs, on the window's connection: their searches alone
+// (0) and the whole pass (1), searches and writes. A book with bills no journal carries (its
+// drafts) has them posted 50 at a time, so every load runs them.
+void BM_BillRepairs(benchmark::State& state)
+{
+    const bool whole = state.range(0) == 1;
+    state.SetLabel(whole ? "searches and writes" : "searches");
+    for (auto _ : state) {
+        if (whole)
+            benchmark::DoNotOptimize(purchase::repair_bill_postings(bench_book::book()));
+        else
+            benchmark::DoNotOptimize(purchase::bill_postings_need_repair(bench_book::book()));
+    }
+}
+BENCHMARK(BM_BillRepairs)->Apply(timed)->DenseRange(0, 1);
 
 }  // namespace
 

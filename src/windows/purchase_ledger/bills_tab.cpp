@@ -148,8 +148,19 @@ void BillsTab::load_bills()
     // While the searches ahead have not answered, the list shows now and the repairs follow
     // their answer: they mend journals, which the list does not show.
     repairs_after_answer = repair_check.searching();
-    if (!repairs_after_answer)
-        repair_check.repair_once(*page.db);
+    if (!repairs_after_answer) {
+        // A large book is searched on a thread, at every load while the repairs are due (a pass
+        // that reached its limit leaves more): the list shows meanwhile.
+        check_repairs_ahead();
+        repairs_after_answer = repair_check.searching();
+        if (!repairs_after_answer)
+            repair_check.repair_once(*page.db);
+    }
+    _read_bills();
+}
+
+void BillsTab::_read_bills()
+{
     if (reads_off_window(*page.db, reads_always_off_window)) {
         const QDate today = QDate::currentDate();
         read_off_window(
@@ -196,8 +207,9 @@ void BillsTab::_repair_after_answer()
     repairs_after_answer = false;
     try {
         const std::optional<purchase::BillRepairReport> report = repair_check.repair_once(*page.db);
+        // The list again, not the repairs: those left for the next load wait for it.
         if (report && report->posted + report->notes_moved + report->rebuilt_short + report->rebuilt_unbalanced > 0)
-            load_bills();
+            _read_bills();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error repairing bill postings: ") + error_text(error));
     }

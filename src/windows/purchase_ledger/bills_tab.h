@@ -36,8 +36,8 @@ public:
     // the bills are read on a thread through a reader of the book, and show once read: the
     // window stays free meanwhile.
     void load_bills();
-    // Starts the repairs' searches ahead of the first load (a large book's, while the tab is not
-    // the one showing).
+    // Starts the repairs' searches ahead of a load (a large book's, while the tab is not the one
+    // showing).
     void check_repairs_ahead();
     void filter_bills();
     void apply_bill_filters();
@@ -63,6 +63,8 @@ private:
     friend class testing_support::BillsTabDriver;
 
     void _repair_after_answer();
+    // Reads every bill, on the tab's thread on a large book, and shows them.
+    void _read_bills();
     // Keeps `bills` as the loaded list and shows it through the search and filters.
     void _show_bills(QVector<purchase::BillRow> bills);
 
