@@ -33,10 +33,13 @@
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
+#include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/debtors_reports_tab.h"
+#include "windows/purchase_ledger/creditors_reports_tab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +49,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QFile>
 #include <QHeaderView>
@@ -627,6 +631,78 @@ void BM_BillsTabRepairsAnswer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BillsTabRepairsAnswer)->Apply(timed)->Iterations(1);
+
+// The Bills tab picked after the repairs' searches answered; timed, the pass of the event loop that
+// takes the list's answer and shows every bill (1: then a key typed in the search box, which
+// filters them all again).
+void BM_BillsTabListAnswer(benchmark::State& state)
+{
+    const bool keystroke = state.range(0) == 1;
+    state.SetLabel(keystroke ? "a search keystroke" : "the list shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
+        bills.repair_check().wait();
+        settle();
+        page->show_tab(1);
+        bills.wait_for_list_answer();
+        if (keystroke) {
+            settle();
+            settle_until([&] { return bills.bill_model()->rowCount() > 0; });
+        }
+        state.ResumeTiming();
+        if (keystroke)
+            QTest::keyClick(bills.bill_search_input(), Qt::Key_1);
+        else
+            settle();
+        state.PauseTiming();
+        state.counters["rows"] = bills.bill_model()->rowCount();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabListAnswer)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
+
+// A ledger page's Reports tab (0: sales, 1: purchase) on its aged (0) or historic (1) sub-tab, as
+// of today; timed, the pass of the event loop that takes the figures worked out on the thread
+// and fills the table.
+void BM_AgedReportsAnswer(benchmark::State& state)
+{
+    const bool purchase = state.range(0) == 1;
+    const int sub_tab = static_cast<int>(state.range(1));
+    const QString page_id = purchase ? QStringLiteral("purchase") : QStringLiteral("sales");
+    state.SetLabel(QString(page_id + (sub_tab == 0 ? QStringLiteral(": aged") : QStringLiteral(": historic"))).toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(page_id);
+        settle();
+        finish_page_work(*window, page_id);
+        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        TradeReportsTab& reports = purchase
+                                       ? static_cast<TradeReportsTab&>(
+                                             window->pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
+                                       : window->pages.get<SalesLedgerPage>(page_id)->reports_tab();
+        const testing_support::TradeReportsTabDriver driver(reports);
+        driver.wait_for_answers();
+        settle();
+        driver.reports_sub_tabs()->setCurrentIndex(sub_tab);
+        driver.wait_for_answers();
+        state.ResumeTiming();
+        settle();
+        state.PauseTiming();
+        state.counters["rows"] = (sub_tab == 0 ? driver.aging_table() : driver.historic_table())->rowCount();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AgedReportsAnswer)->Apply(timed)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1);
 
 // The sales page on its Invoices tab; the user ticks the first invoice, until the running total
 // with its ledger figures is shown.

@@ -52,3 +52,22 @@ void read_off_window(LatestJobRunner& runner, const std::shared_ptr<DatabaseServ
             });
     });
 }
+
+// `read` on a thread as above when reads_off_window says so, else now on the window's connection,
+// dropping a reading still under way (it would show older figures after these). A failure now
+// goes to `fail` too.
+template <typename Read, typename Show, typename Fail>
+void read_now_or_off_window(LatestJobRunner& runner, const std::shared_ptr<DatabaseService>& current, bool always,
+                            Read read, Show show, Fail fail)
+{
+    try {
+        if (reads_off_window(*current, always)) {
+            read_off_window(runner, current, std::move(read), std::move(show), std::move(fail));
+            return;
+        }
+        runner.cancel();
+        show(read(*current));
+    } catch (const std::exception& failure) {
+        fail(error_text(failure));
+    }
+}

@@ -135,13 +135,6 @@ protected:
         return rows;
     }
 
-    static QStringList table_rows(const QTableWidget* table)
-    {
-        QStringList rows;
-        for (int row = 0; row < table->rowCount(); ++row)
-            rows << testing_support::row_texts(table, row).join(QLatin1String(" | "));
-        return rows;
-    }
 };
 
 TEST_P(PurchaseListsOffWindowTest, TheBillsTabShowsTheSameRowsFiltersAndTicks)
@@ -184,7 +177,7 @@ TEST_P(PurchaseListsOffWindowTest, TheCreditorsReportsShowTheSameFiguresAndDrill
     const testing_support::TradeReportsTabDriver tab = reports();
     drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->count() - 1);
     answer(tab);
-    EXPECT_EQ(table_rows(tab.aging_table()),
+    EXPECT_EQ(testing_support::row_lines(tab.aging_table()),
               QStringList({
                   "SUP001 - Acme Supplies | £1,234.56 | -£5.00 | £30.00 | £0.00 | £15.00 | £1,274.56",
                   "SUP002 - Yankee Parts | £42.00 | £56.00 | £0.00 | £0.00 | £0.00 | £98.00",
@@ -194,10 +187,7 @@ TEST_P(PurchaseListsOffWindowTest, TheCreditorsReportsShowTheSameFiguresAndDrill
     const testing_support::AgedDrillDownSeen seen =
         testing_support::double_click_aged_cell(page->reports_tab(), dialogs, total_row, 6);
     EXPECT_EQ(seen.title, QStringLiteral("All Outstanding Bills"));
-    QStringList listed;
-    for (const QStringList& row : seen.rows)
-        listed << row.join(QLatin1String(" | "));
-    EXPECT_EQ(listed, QStringList({
+    EXPECT_EQ(seen.row_lines(), QStringList({
                           "BILL000001 | 01/03/2025 | 31/03/2025 | £15.00 | 91 | Over 90 Days",
                           "BILL000004 | 01/04/2025 | 01/05/2025 | £30.00 | 60 | 31-60 Days",
                           "BILL000005 | 01/05/2025 | 31/05/2025 | -£5.00 | 30 | 1-30 Days",
@@ -212,7 +202,7 @@ TEST_P(PurchaseListsOffWindowTest, TheCreditorsReportsShowTheSameFiguresAndDrill
     retype(tab.historic_date_input(), QStringLiteral("30/04/2025"));
     page->reports_tab().load_historic_creditors_report();
     answer(tab);
-    EXPECT_EQ(table_rows(tab.historic_table()),
+    EXPECT_EQ(testing_support::row_lines(tab.historic_table()),
               QStringList({
                   "SUP001 - Acme Supplies | BILL000004 | 01/04/2025 | 01/05/2025 | £30.00 |  | 0",
                   "SUP001 - Acme Supplies | BILL000001 | 01/03/2025 | 31/03/2025 | £15.00 | 10/04/2025 | 30",

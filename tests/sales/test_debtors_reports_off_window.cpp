@@ -80,13 +80,6 @@ protected:
         EXPECT_FALSE(tab.reading());
     }
 
-    static QStringList table_rows(const QTableWidget* table)
-    {
-        QStringList rows;
-        for (int row = 0; row < table->rowCount(); ++row)
-            rows << testing_support::row_texts(table, row).join(QLatin1String(" | "));
-        return rows;
-    }
 
     SalesBook book;
     testing_support::ScriptedUserInteraction ui;
@@ -101,7 +94,7 @@ TEST_P(DebtorsReportsOffWindowTest, TheAgedAndHistoricTablesShowTheSameFigures)
         tab.read_off_window();
     drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->count() - 1);
     answer(tab);
-    EXPECT_EQ(table_rows(tab.aging_table()), QStringList({
+    EXPECT_EQ(testing_support::row_lines(tab.aging_table()), QStringList({
                                                  "C001 - Acme | £0.00 | £200.00 | £0.00 | £0.00 | £50.00 | £250.00",
                                                  "C002 - Zenith | £510.00 | £0.00 | £0.00 | £0.00 | £42.00 | £552.00",
                                                  "TOTAL | £510.00 | £200.00 | £0.00 | £0.00 | £92.00 | £802.00",
@@ -109,10 +102,7 @@ TEST_P(DebtorsReportsOffWindowTest, TheAgedAndHistoricTablesShowTheSameFigures)
     const int total_row = testing_support::row_of(tab.aging_table(), QStringLiteral("TOTAL"));
     const testing_support::AgedDrillDownSeen seen =
         testing_support::double_click_aged_cell(page->reports_tab(), dialogs, total_row, 6);
-    QStringList listed;
-    for (const QStringList& row : seen.rows)
-        listed << row.join(QLatin1String(" | "));
-    EXPECT_EQ(listed, QStringList({
+    EXPECT_EQ(seen.row_lines(), QStringList({
                           "INV-00001 | 01/05/2025 | 31/05/2025 | £200.00 | 30 | 1-30 Days",
                           "INV-00003 | 01/02/2025 | 01/03/2025 | £50.00 | 121 | Over 90 Days",
                           "INV-00002 | 01/03/2025 | 30/06/2025 | £510.00 | 0 | Current",
@@ -124,7 +114,7 @@ TEST_P(DebtorsReportsOffWindowTest, TheAgedAndHistoricTablesShowTheSameFigures)
     testing_support::retype(tab.historic_date_input(), QStringLiteral("30/04/2025"));
     page->reports_tab().load_historic_debtors_report();
     answer(tab);
-    EXPECT_EQ(table_rows(tab.historic_table()),
+    EXPECT_EQ(testing_support::row_lines(tab.historic_table()),
               QStringList({
                   "C002 - Zenith | INV-00002 | 01/03/2025 | 30/06/2025 | £850.00 | None | -61",
                   "C002 - Zenith | INV-00006 | 01/03/2025 | 31/03/2025 | £42.00 | None | 30",

@@ -64,6 +64,12 @@ public:
         testing_support::finish_readings(tab_.aging_reader);
         testing_support::finish_readings(tab_.historic_reader);
     }
+    // Blocks until both reports' readings have answered, the answers left for the event loop.
+    void wait_for_answers() const
+    {
+        tab_.aging_reader->wait_until_answered();
+        tab_.historic_reader->wait_until_answered();
+    }
 
 private:
     TradeReportsTab& tab_;
@@ -148,6 +154,8 @@ public:
     void read_off_window() const { tab_.reads_always_off_window = true; }
     bool reading() const { return tab_.bill_reader->is_pending(); }
     void finish_readings() const { testing_support::finish_readings(tab_.bill_reader); }
+    // Blocks until the list's reading has answered, its answer left waiting for the event loop.
+    void wait_for_list_answer() const { tab_.bill_reader->wait_until_answered(); }
 
 private:
     BillsTab& tab_;

@@ -38,6 +38,15 @@ inline QStringList row_texts(const QTableWidget* table, int row)
     return texts;
 }
 
+// Every row of `table` as one line, its cells joined by " | ": a whole table in one comparison.
+inline QStringList row_lines(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row)
+        lines << row_texts(table, row).join(QLatin1String(" | "));
+    return lines;
+}
+
 // A list model's cell as shown; its title for row -1.
 inline QString cell_text(const QTableView* table, int row, int column)
 {

@@ -2,7 +2,6 @@
 
 #include "core/app_clock.h"
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "core/latest_job_runner.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/creditors_report.h"
@@ -220,22 +219,11 @@ void TradeReportsTab::on_reports_sub_tab_changed(int index)
 
 void TradeReportsTab::load_aging_report()
 {
-    const QDate today = app_clock::now().date();
-    try {
-        if (reads_off_window(*page.db, reads_always_off_window)) {
-            read_off_window(
-                *aging_reader, page.db,
-                [load = description.load_aged, today](DatabaseService& reader) { return load(reader, today); },
-                [this](QVector<aging::AgedParty> parties) { _show_aging(std::move(parties)); },
-                [this](const QString& error) { _aging_failed(error); });
-            return;
-        }
-        // Worked out now: a reading still under way would show older figures after these.
-        aging_reader->cancel();
-        _show_aging(description.load_aged(*page.db, today));
-    } catch (const std::exception& error) {
-        _aging_failed(error_text(error));
-    }
+    read_now_or_off_window(
+        *aging_reader, page.db, reads_always_off_window,
+        [load = description.load_aged, today = app_clock::now().date()](DatabaseService& db) { return load(db, today); },
+        [this](QVector<aging::AgedParty> parties) { _show_aging(std::move(parties)); },
+        [this](const QString& error) { _aging_failed(error); });
 }
 
 void TradeReportsTab::_show_aging(QVector<aging::AgedParty> parties)
@@ -270,20 +258,11 @@ void TradeReportsTab::load_historic_report()
     const std::optional<QString> as_of = read_as_of_date(this, historic_date_input);
     if (!as_of)
         return;
-    try {
-        if (reads_off_window(*page.db, reads_always_off_window)) {
-            read_off_window(
-                *historic_reader, page.db,
-                [load = description.load_historic, date = *as_of](DatabaseService& reader) { return load(reader, date); },
-                [this](QVector<aging::HistoricDocument> documents) { _show_historic(std::move(documents)); },
-                [this](const QString& error) { _historic_failed(error); });
-            return;
-        }
-        historic_reader->cancel();
-        _show_historic(description.load_historic(*page.db, *as_of));
-    } catch (const std::exception& error) {
-        _historic_failed(error_text(error));
-    }
+    read_now_or_off_window(
+        *historic_reader, page.db, reads_always_off_window,
+        [load = description.load_historic, date = *as_of](DatabaseService& db) { return load(db, date); },
+        [this](QVector<aging::HistoricDocument> documents) { _show_historic(std::move(documents)); },
+        [this](const QString& error) { _historic_failed(error); });
 }
 
 void TradeReportsTab::_show_historic(QVector<aging::HistoricDocument> documents)
