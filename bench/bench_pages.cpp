@@ -696,7 +696,8 @@ void BM_AgedReportsAnswer(benchmark::State& state)
         state.ResumeTiming();
         settle();
         state.PauseTiming();
-        state.counters["rows"] = (sub_tab == 0 ? driver.aging_table() : driver.historic_table())->rowCount();
+        state.counters["rows"] = sub_tab == 0 ? driver.aging_table()->rowCount()
+                                              : driver.historic_table()->model()->rowCount();
         window.reset();
         settle();
         state.ResumeTiming();

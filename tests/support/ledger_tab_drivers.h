@@ -55,7 +55,7 @@ public:
     QTableWidget* aging_table() const { return tab_.aging_table; }
     QLineEdit* historic_date_input() const { return tab_.historic_date_input; }
     QLineEdit* historic_search_input() const { return tab_.historic_search_input; }
-    QTableWidget* historic_table() const { return tab_.historic_table; }
+    QTableView* historic_table() const { return tab_.historic_table; }
     // Works the reports out on their threads whatever the book's size.
     void read_off_window() const { tab_.reads_always_off_window = true; }
     bool reading() const { return tab_.aging_reader->is_pending() || tab_.historic_reader->is_pending(); }

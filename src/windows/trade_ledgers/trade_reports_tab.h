@@ -2,6 +2,7 @@
 
 #include "core/aging.h"
 #include "widgets/aged_report.h"
+#include "widgets/historic_report_model.h"
 
 #include <QDate>
 #include <QStringList>
@@ -14,6 +15,7 @@ class LatestJobRunner;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 // How one ledger's Reports tab names, reads and draws its aged and historic reports.
@@ -25,19 +27,12 @@ struct TradeReportsDescription {
     QString aging_error;           // "Failed to load aging debtors report:\n"
     QString historic_error;
     AgedReportTexts aged_texts;
-    QStringList historic_headers;  // seven
     QVector<aging::AgedParty> (*load_aged)(DatabaseService& db, const QDate& today) = nullptr;
     QVector<aging::HistoricDocument> (*load_historic)(DatabaseService& db, const QString& as_of) = nullptr;
     // Tables that scroll by pixel and measure few rows when sized (debtors).
     bool responsive_tables = false;
-    // The row shown, spanning the table, when the search leaves no document; empty: only the
-    // TOTAL row (creditors).
-    QString nothing_to_report;
-    // The Last Payment cell of a document nothing paid; empty: an empty date cell (creditors).
-    QString no_payment;
-    // Each ledger's colours of a historic row and look of its TOTAL row.
-    void (*colour_historic_row)(QTableWidget* table, int row, const aging::HistoricDocument& document) = nullptr;
-    void (*style_historic_total)(QTableWidget* table, int row, double total) = nullptr;
+    // The historic table's headers, texts and colours.
+    HistoricReportModel::Look historic_look;
 };
 
 const TradeReportsDescription& sales_reports();
@@ -78,7 +73,8 @@ private:
     QLineEdit* historic_date_input = nullptr;
     QPushButton* load_report_btn = nullptr;
     QLineEdit* historic_search_input = nullptr;
-    QTableWidget* historic_table = nullptr;
+    QTableView* historic_table = nullptr;
+    HistoricReportModel* historic_model = nullptr;
     // The last computed reports; searching redraws from them.
     QVector<aging::AgedParty> all_aging_data;
     QVector<aging::HistoricDocument> all_historic_data;

@@ -1,0 +1,168 @@
+#include "widgets/historic_report_model.h"
+
+#include "core/dates.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// What a column of a document sorts by.
+QVariant sort_value(const aging::HistoricDocument& document, int column)
+{
+    switch (column) {
+    case HistoricReportModel::Date:
+        return document.date;
+    case HistoricReportModel::DueDate:
+        return document.due_date;
+    case HistoricReportModel::Outstanding:
+        return document.outstanding;
+    case HistoricReportModel::LastPayment:
+        return document.last_payment;
+    case HistoricReportModel::DaysOverdue:
+        return static_cast<double>(document.days_overdue);
+    default:
+        return {};
+    }
+}
+
+// Amounts and days by value, dates by their stored text; the party and the number by their text
+// as the reader's language orders it.
+bool less(const QVariant& a, const QVariant& b)
+{
+    if (a.userType() == QMetaType::Double && b.userType() == QMetaType::Double)
+        return a.toDouble() < b.toDouble();
+    return a.toString() < b.toString();
+}
+
+}  // namespace
+
+HistoricReportModel::HistoricReportModel(const Look& look, QObject* parent) : QAbstractTableModel(parent), look_(look)
+{
+}
+
+void HistoricReportModel::set_rows(const QVector<aging::HistoricDocument>* documents, QVector<int> shown,
+                                   std::function<QString(double)> money)
+{
+    beginResetModel();
+    documents_ = documents;
+    shown_ = std::move(shown);
+    report_order_ = shown_;
+    money_ = std::move(money);
+    total_ = 0.0;
+    for (const int position : std::as_const(shown_))
+        total_ += documents_->at(position).outstanding;
+    endResetModel();
+}
+
+void HistoricReportModel::clear()
+{
+    beginResetModel();
+    documents_ = nullptr;
+    shown_.clear();
+    report_order_.clear();
+    total_ = 0.0;
+    endResetModel();
+}
+
+int HistoricReportModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !documents_)
+        return 0;
+    return shows_nothing() ? 1 : shown_.size() + 1;
+}
+
+int HistoricReportModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant HistoricReportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return look_.headers.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant HistoricReportModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !documents_ || index.row() >= rowCount())
+        return {};
+    if (shows_nothing()) {
+        if (index.column() != 0)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return look_.nothing_to_report;
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(Qt::AlignCenter);
+        case Qt::FontRole:
+            return QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+        default:
+            return {};
+        }
+    }
+    if (index.row() == shown_.size())
+        return _total_data(index.column(), role);
+    return _document_data(documents_->at(shown_.at(index.row())), index.column(), role);
+}
+
+QVariant HistoricReportModel::_document_data(const aging::HistoricDocument& document, int column, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return look_.document_style ? look_.document_style(column, role, document) : QVariant();
+    switch (column) {
+    case Party:
+        return QString(document.party_code + QStringLiteral(" - ") + document.party_name);
+    case Number:
+        return document.number;
+    case Date:
+        return format_date_for_display(document.date);
+    case DueDate:
+        return format_date_for_display(document.due_date);
+    case Outstanding:
+        return money_(document.outstanding);
+    case LastPayment:
+        if (document.last_payment.isEmpty() && !look_.no_payment.isEmpty())
+            return look_.no_payment;
+        return format_date_for_display(document.last_payment);
+    case DaysOverdue:
+        return QString::number(document.days_overdue);
+    default:
+        return {};
+    }
+}
+
+QVariant HistoricReportModel::_total_data(int column, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return look_.total_style ? look_.total_style(column, role, total_) : QVariant();
+    if (column == Party)
+        return QStringLiteral("TOTAL");
+    if (column == Outstanding)
+        return money_(total_);
+    return QString();
+}
+
+void HistoricReportModel::sort(int column, Qt::SortOrder order)
+{
+    if (!documents_)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (column < 0 || column >= ColumnCount) {
+        shown_ = report_order_;
+    } else {
+        const QVector<aging::HistoricDocument>& documents = *documents_;
+        const bool by_text = column == Party || column == Number;
+        const auto before = [&](int a, int b) {
+            if (by_text)
+                return _document_data(documents.at(a), column, Qt::DisplayRole)
+                           .toString()
+                           .localeAwareCompare(_document_data(documents.at(b), column, Qt::DisplayRole).toString()) < 0;
+            return less(sort_value(documents.at(a), column), sort_value(documents.at(b), column));
+        };
+        std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? before(a, b) : before(b, a);
+        });
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
