@@ -669,13 +669,18 @@ BENCHMARK(BM_BillsTabListAnswer)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // A ledger page's Reports tab (0: sales, 1: purchase) on its aged (0) or historic (1) sub-tab, as
 // of today; timed, the pass of the event loop that takes the figures worked out on the thread
-// and fills the table.
+// and fills the table (2: then a click on the historic table's first header, which sorts every
+// row by the party).
 void BM_AgedReportsAnswer(benchmark::State& state)
 {
     const bool purchase = state.range(0) == 1;
-    const int sub_tab = static_cast<int>(state.range(1));
+    const bool sort_click = state.range(1) == 2;
+    const int sub_tab = sort_click ? 1 : static_cast<int>(state.range(1));
     const QString page_id = purchase ? QStringLiteral("purchase") : QStringLiteral("sales");
-    state.SetLabel(QString(page_id + (sub_tab == 0 ? QStringLiteral(": aged") : QStringLiteral(": historic"))).toStdString());
+    state.SetLabel(QString(page_id + (sub_tab == 0    ? QStringLiteral(": aged")
+                                      : sort_click ? QStringLiteral(": historic sorted by a click")
+                                                   : QStringLiteral(": historic")))
+                       .toStdString());
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
@@ -693,7 +698,16 @@ void BM_AgedReportsAnswer(benchmark::State& state)
         settle();
         driver.reports_sub_tabs()->setCurrentIndex(sub_tab);
         driver.wait_for_answers();
-        state.ResumeTiming();
+        if (sort_click) {
+            settle();
+            QHeaderView* header = driver.historic_table()->horizontalHeader();
+            state.ResumeTiming();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                                     header->height() / 2));
+        } else {
+            state.ResumeTiming();
+        }
         settle();
         state.PauseTiming();
         state.counters["rows"] = sub_tab == 0 ? driver.aging_table()->rowCount()
@@ -703,7 +717,7 @@ void BM_AgedReportsAnswer(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AgedReportsAnswer)->Apply(timed)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1);
+BENCHMARK(BM_AgedReportsAnswer)->Apply(timed)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(1);
 
 // The sales page on its Invoices tab; the user ticks the first invoice, until the running total
 // with its ledger figures is shown.

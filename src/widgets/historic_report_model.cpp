@@ -2,10 +2,13 @@
 
 #include "core/dates.h"
 
+#include <QCollator>
 #include <QFont>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,15 +29,6 @@ QVariant sort_value(const aging::HistoricDocument& document, int column)
     default:
         return {};
     }
-}
-
-// Amounts and days by value, dates by their stored text; the party and the number by their text
-// as the reader's language orders it.
-bool less(const QVariant& a, const QVariant& b)
-{
-    if (a.userType() == QMetaType::Double && b.userType() == QMetaType::Double)
-        return a.toDouble() < b.toDouble();
-    return a.toString() < b.toString();
 }
 
 }  // namespace
@@ -151,18 +145,42 @@ void HistoricReportModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= ColumnCount) {
         shown_ = report_order_;
     } else {
-        const QVector<aging::HistoricDocument>& documents = *documents_;
-        const bool by_text = column == Party || column == Number;
-        const auto before = [&](int a, int b) {
-            if (by_text)
-                return _document_data(documents.at(a), column, Qt::DisplayRole)
-                           .toString()
-                           .localeAwareCompare(_document_data(documents.at(b), column, Qt::DisplayRole).toString()) < 0;
-            return less(sort_value(documents.at(a), column), sort_value(documents.at(b), column));
+        // Each row's key made once: a report of a few hundred thousand rows sorts in a moment.
+        const int count = shown_.size();
+        std::vector<int> rows(static_cast<size_t>(count));
+        std::iota(rows.begin(), rows.end(), 0);
+        const auto sort_by = [&](const auto& before) {
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? before(a, b) : before(b, a);
+            });
         };
-        std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? before(a, b) : before(b, a);
-        });
+        if (column == Party || column == Number) {
+            // As the reader's language orders text.
+            const QCollator collator;
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(static_cast<size_t>(count));
+            for (const int position : std::as_const(shown_))
+                keys.push_back(collator.sortKey(_document_data(documents_->at(position), column, Qt::DisplayRole).toString()));
+            sort_by([&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0; });
+        } else if (column == Outstanding || column == DaysOverdue) {
+            std::vector<double> keys;
+            keys.reserve(static_cast<size_t>(count));
+            for (const int position : std::as_const(shown_))
+                keys.push_back(sort_value(documents_->at(position), column).toDouble());
+            sort_by([&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+        } else {
+            // Dates by their stored "YYYY-MM-DD" text.
+            std::vector<QString> keys;
+            keys.reserve(static_cast<size_t>(count));
+            for (const int position : std::as_const(shown_))
+                keys.push_back(sort_value(documents_->at(position), column).toString());
+            sort_by([&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+        }
+        QVector<int> sorted;
+        sorted.reserve(count);
+        for (const int row : rows)
+            sorted.append(shown_.at(row));
+        shown_ = std::move(sorted);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -272,6 +272,13 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     EXPECT_EQ(numbers(), QStringList({"BILL000002", "BILL000001", "TOTAL"}));
     table->sortByColumn(4, Qt::DescendingOrder);
     EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
+    // Dates by their stored text, parties by their name, the TOTAL row last whichever way.
+    table->sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000002", "BILL000001", "TOTAL"}));
+    table->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
+    table->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(cell_text(table, 0, 0), QStringLiteral("SUP002 - Bolt Ltd"));
 
     testing_support::expect_impossible_as_of_date_answered_once(page->reports_tab(), ui);
 }
