@@ -4,6 +4,8 @@
 
 #include <QCollator>
 #include <QFont>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <numeric>
@@ -155,13 +157,43 @@ void HistoricReportModel::sort(int column, Qt::SortOrder order)
             });
         };
         if (column == Party || column == Number) {
-            // As the reader's language orders text.
+            // As the reader's language orders text: each distinct text collated once (a few
+            // hundred parties among the rows), the rows then ordered by its rank.
+            QHash<QString, int> distinct;
+            std::vector<int> text_of_row;
+            text_of_row.reserve(static_cast<size_t>(count));
+            QStringList texts;
+            for (const int position : std::as_const(shown_)) {
+                const QString text = _document_data(documents_->at(position), column, Qt::DisplayRole).toString();
+                auto found = distinct.constFind(text);
+                if (found == distinct.cend()) {
+                    found = distinct.insert(text, texts.size());
+                    texts.append(text);
+                }
+                text_of_row.push_back(*found);
+            }
             const QCollator collator;
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(static_cast<size_t>(count));
-            for (const int position : std::as_const(shown_))
-                keys.push_back(collator.sortKey(_document_data(documents_->at(position), column, Qt::DisplayRole).toString()));
-            sort_by([&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0; });
+            std::vector<QCollatorSortKey> collated;
+            collated.reserve(static_cast<size_t>(texts.size()));
+            for (const QString& text : std::as_const(texts))
+                collated.push_back(collator.sortKey(text));
+            std::vector<int> by_text(static_cast<size_t>(texts.size()));
+            std::iota(by_text.begin(), by_text.end(), 0);
+            std::sort(by_text.begin(), by_text.end(), [&](int a, int b) {
+                return collated[static_cast<size_t>(a)].compare(collated[static_cast<size_t>(b)]) < 0;
+            });
+            // Texts the language takes as equal share a rank, so their rows keep their order.
+            std::vector<int> rank(by_text.size());
+            for (size_t place = 0; place < by_text.size(); ++place) {
+                const bool same = place > 0 && collated[static_cast<size_t>(by_text[place - 1])].compare(
+                                                   collated[static_cast<size_t>(by_text[place])]) == 0;
+                rank[static_cast<size_t>(by_text[place])] =
+                    same ? rank[static_cast<size_t>(by_text[place - 1])] : static_cast<int>(place);
+            }
+            sort_by([&](int a, int b) {
+                return rank[static_cast<size_t>(text_of_row[static_cast<size_t>(a)])] <
+                       rank[static_cast<size_t>(text_of_row[static_cast<size_t>(b)])];
+            });
         } else if (column == Outstanding || column == DaysOverdue) {
             std::vector<double> keys;
             keys.reserve(static_cast<size_t>(count));
