@@ -4,6 +4,7 @@
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QHash>
 #include <QStringList>
@@ -178,17 +179,20 @@ Group group_of(const GroupKey& key, const Sums& sums)
 }  // namespace
 
 void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes, DayKeys& days,
-                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take)
+                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take,
+                    const QSet<qint64>& only_accounts)
 {
     LineScan scan(db, converter, codes, days);
     std::vector<Group> stored;
     std::set<std::pair<qint64, int>> missing;
     std::vector<AccountDay> missing_days;
-    db.query_each(QStringLiteral("SELECT bank_account_id, transaction_date, nominal_code, debit, credit, postings "
-                                 "FROM bank_line_day_totals WHERE transaction_date >= ? AND transaction_date <= ?"),
-                  {from_date, to_date}, [&](const RowView& row) {
+    QString sql = QStringLiteral("SELECT bank_account_id, transaction_date, nominal_code, debit, credit, postings "
+                                 "FROM bank_line_day_totals WHERE transaction_date >= ? AND transaction_date <= ?");
+    if (!only_accounts.isEmpty())
+        sql += QStringLiteral(" AND bank_account_id IN (") + sql_marks(only_accounts.size()) + QLatin1Char(')');
+    db.query_each(sql, QVariantList{from_date, to_date} + sql_params(only_accounts), [&](const RowView& row) {
                       const qint64 account = row.integer(0);
-                      if (!scan.has_account(account))
+                      if (!scan.has_account(account) || (!only_accounts.isEmpty() && !only_accounts.contains(account)))
                           return;
                       const int day = days.key(row.utf8(1));
                       if (row.is_null(5)) {
@@ -200,8 +204,10 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
                                         row.integer(5)});
                   });
     if (missing_days.size() > kFewDays) {
-        for (const auto& [key, sums] : scan.all(from_date, to_date))
-            take(group_of(key, sums));
+        for (const auto& [key, sums] : scan.all(from_date, to_date)) {
+            if (only_accounts.isEmpty() || only_accounts.contains(key.account))
+                take(group_of(key, sums));
+        }
         return;
     }
     // A day worked out again is taken whole: a change to one group can leave its others stored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,11 +32,13 @@ struct Group {
 };
 
 // Every group of the lines dated `from_date` to `to_date` ("YYYY-MM-DD", both included) of the
-// bank accounts that exist, each once, in no set order. The stored figures where the file has
-// them; the others worked out from their lines (all lines of the period in one pass when many
-// are missing, as in a file whose figures were never worked out). Database errors reach the caller.
+// bank accounts that exist (of `only_accounts` when it is not empty), each once, in no set order.
+// The stored figures where the file has them; the others worked out from their lines (all lines
+// of the period in one pass when many are missing, as in a file whose figures were never worked
+// out). Database errors reach the caller.
 void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes, DayKeys& days,
-                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take);
+                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take,
+                    const QSet<qint64>& only_accounts = {});
 
 // Works out and stores, in one transaction, the figures the file lacks. The opening of a book
 // runs it (after its migrations), so that a reader finds them; a reader does not write.
