@@ -45,6 +45,10 @@ struct Sums {
     double debit = 0.0;
     double credit = 0.0;
     qint64 postings = 0;
+    // Every line with a nominal code, converted, with its sign: those that do not post too.
+    double converted = 0.0;
+    // Whether any line posts: a group of transfers or covered lines only gives the ledger nothing.
+    bool posts = false;
 };
 using GroupSums = std::unordered_map<GroupKey, Sums, GroupKeyHash>;
 
@@ -87,7 +91,7 @@ public:
                                               "receipt_payment_journal_days WHERE account_code IN (%1)")
                                    .arg(marks.join(QStringLiteral(", ")));
         QString lines = QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
-                                       "FROM bank_transactions WHERE nominal_code IS NOT NULL AND nominal_code <> '5001'");
+                                       "FROM bank_transactions WHERE nominal_code IS NOT NULL");
         QVariantList line_params;
         if (!from_date.isNull()) {
             journal_days += QStringLiteral(" AND entry_date >= ? AND entry_date <= ?");
@@ -117,7 +121,7 @@ public:
         for (const AccountDay& day : account_days) {
             db_.query_each(QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
                                           "FROM bank_transactions WHERE bank_account_id = ? AND transaction_date = ? "
-                                          "AND nominal_code IS NOT NULL AND nominal_code <> '5001' ORDER BY id"),
+                                          "AND nominal_code IS NOT NULL ORDER BY id"),
                            {day.account, day.date}, [this, &sums](const RowView& row) { _add_line(row, sums); });
         }
         return sums;
@@ -150,14 +154,20 @@ private:
         const Account& account = *last_account_;
         const std::string_view date = row.utf8(3);
         const int day = days_.key(date);
+        const std::string_view nominal = row.utf8(2);
+        const double amount = converter_.convert(row.real(1), *account.rates, date);
+        Sums& group = sums[{id, day, codes_.number(nominal)}];
+        group.converted += amount;
+        // Transfers post through their journal.
+        if (nominal == std::string_view("5001"))
+            return;
         const std::string_view description = row.utf8(4);
         if (receipt_payment_utf8::is_description(description) && exclusion_.is_covered(day, account.coa, description))
             return;
-        const double amount = converter_.convert(row.real(1), *account.rates, date);
-        Sums& group = sums[{id, day, codes_.number(row.utf8(2))}];
         group.debit += amount > 0 ? amount : 0.0;
         group.credit += amount < 0 ? -amount : 0.0;
         ++group.postings;
+        group.posts = true;
     }
 
     DatabaseService& db_;
@@ -205,7 +215,7 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
                   });
     if (missing_days.size() > kFewDays) {
         for (const auto& [key, sums] : scan.all(from_date, to_date)) {
-            if (only_accounts.isEmpty() || only_accounts.contains(key.account))
+            if (sums.posts && (only_accounts.isEmpty() || only_accounts.contains(key.account)))
                 take(group_of(key, sums));
         }
         return;
@@ -216,8 +226,10 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
             take(group);
     }
     if (!missing_days.empty()) {
-        for (const auto& [key, sums] : scan.of_days(missing_days))
-            take(group_of(key, sums));
+        for (const auto& [key, sums] : scan.of_days(missing_days)) {
+            if (sums.posts)
+                take(group_of(key, sums));
+        }
     }
 }
 
@@ -254,11 +266,11 @@ void refresh(DatabaseService& db)
     const GroupSums sums = missing_days.size() > kFewDays ? scan.all(QString(), QString()) : scan.of_days(missing_days);
     for (const Missing& row : rows) {
         const auto found = sums.find(row.key);
-        // Every line of a group the exclusion covers: it posts nothing.
+        // A group whose lines have no nominal code: nothing.
         const Sums group = found == sums.end() ? Sums{} : found->second;
-        db.execute(QStringLiteral("UPDATE bank_line_day_totals SET debit = ?, credit = ?, postings = ? "
+        db.execute(QStringLiteral("UPDATE bank_line_day_totals SET debit = ?, credit = ?, postings = ?, converted = ? "
                                   "WHERE bank_account_id = ? AND transaction_date = ? AND nominal_code = ?"),
-                   QVariantList{group.debit, group.credit, group.postings} + row.where);
+                   QVariantList{group.debit, group.credit, group.postings, group.converted} + row.where);
     }
     scope.commit();
 }

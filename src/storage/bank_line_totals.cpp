@@ -86,7 +86,7 @@ const KeptSchema& own_objects()
                         QStringLiteral("CREATE TABLE bank_line_day_totals (bank_account_id INTEGER NOT NULL, "
                                        "transaction_date TEXT NOT NULL, nominal_code TEXT NOT NULL, "
                                        "lines INTEGER NOT NULL, amount REAL NOT NULL, debit REAL, credit REAL, "
-                                       "postings INTEGER, "
+                                       "postings INTEGER, converted REAL, "
                                        "PRIMARY KEY (bank_account_id, transaction_date, nominal_code))")});
         const auto add = [&list](const char* name, const QString& event, const QString& body,
                                  const QString& when = QString()) {

@@ -6,6 +6,8 @@
 #include "support/ledger_book.h"
 #include "support/qt_printers.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using namespace chart_of_accounts;
@@ -493,5 +495,34 @@ TEST_F(ChartOfAccounts, FiguresOfAnAwkwardBookAreThoseOfEveryLineReadOnItsOwn)
         for (const QString& code : {QStringLiteral("2300"), LedgerBook::current_account(), LedgerBook::dollar_account()})
             lines_in_use.insert(code);
         EXPECT_EQ(figures.in_use, lines_in_use);
+    }
+}
+
+// A book whose kept bank figures were never worked out, of more days than are read one by one:
+// the page reads every line at once, and an account read alone, a day at a time, comes out the
+// same to the last bit.
+TEST_F(ChartOfAccounts, ManyBankDaysWithoutFiguresGiveTheSameFiguresReadAtOnceOrAlone)
+{
+    const qint64 dollars = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), "USD");
+    const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2015-01-01"), 0.7913);
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2018-06-01"), 0.8127);
+    {
+        TransactionScope scope(db());
+        const QDate first(2016, 1, 1);
+        for (int day = 0; day < 2600; ++day) {
+            const QString date = first.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+            const double amount = (day % 97) * 1.013 - 40.0;
+            book.add_bank_line(day % 3 ? dollars : current, date, amount,
+                               day % 2 ? LedgerBook::other_income() : LedgerBook::bank_charges());
+        }
+        scope.commit();
+    }
+    const ChartFigures expected = figures_line_by_line(db());
+    const ChartFigures figures = chart_figures(db());
+    for (const QString& code : {LedgerBook::other_income(), LedgerBook::bank_charges()}) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_NEAR(figures.balances.value(code), expected.balances.value(code), 1e-9);
+        EXPECT_EQ(calculate_account_balance(db(), code), figures.balances.value(code));
     }
 }
