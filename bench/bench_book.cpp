@@ -2,7 +2,9 @@
 
 #include "bench_main.h"
 #include "storage/database.h"
+#include "storage/system_journals.h"
 #include "support/generated_book.h"
+#include "support/process_memory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,7 +72,20 @@ void describe(const testing_support::GeneratedBookCounts* counts, qint64 build_m
         add("journals", count(QStringLiteral("SELECT COUNT(*) FROM journal_entries")));
         add("journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines")));
         add("bank_lines", count(QStringLiteral("SELECT COUNT(*) FROM bank_transactions")));
+        if (count(QStringLiteral("SELECT COUNT(*) FROM sales_invoices")) > 0) {
+            add("invoices", count(QStringLiteral("SELECT COUNT(*) FROM sales_invoices")));
+            add("bills", count(QStringLiteral("SELECT COUNT(*) FROM purchase_bills")));
+        }
     }
+    add("shown_journals", count(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE NOT (") +
+                                system_journals::hidden_condition() + QLatin1Char(')')));
+    // How far the ids stray from date order: the journals whose next in date order is not the
+    // next id, in percent.
+    add("journals_out_of_id_order_percent",
+        count(QStringLiteral("SELECT 100 * SUM(next_id IS NOT id + 1) / MAX(COUNT(*), 1) FROM (SELECT id, LEAD(id) "
+                             "OVER (ORDER BY entry_date, id) AS next_id FROM journal_entries)")));
+    add("largest_account_bank_lines", count(QStringLiteral("SELECT MAX(lines) FROM (SELECT COUNT(*) AS lines "
+                                                           "FROM bank_transactions GROUP BY bank_account_id)")));
     add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
                                                    "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
     add("year_bank_lines",
@@ -85,33 +100,11 @@ void describe(const testing_support::GeneratedBookCounts* counts, qint64 build_m
 
 DatabaseService& book() { return *database; }
 
-void reset_peak_memory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+void reset_peak_memory() { testing_support::reset_peak_memory(); }
 
-namespace {
+double peak_memory_mib() { return testing_support::peak_memory_mib(); }
 
-// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in MiB.
-double status_mib(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0.0;
-}
-
-}  // namespace
-
-double peak_memory_mib() { return status_mib("VmHWM:"); }
-
-double resident_memory_mib() { return status_mib("VmRSS:"); }
+double resident_memory_mib() { return testing_support::resident_memory_mib(); }
 
 void timed(benchmark::internal::Benchmark* benchmark)
 {

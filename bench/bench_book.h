@@ -4,10 +4,15 @@
 
 class DatabaseService;
 
-// The benchmarks' book: by default 100,000 journals (about 400,000 lines) and 50,000 bank lines over
-// 2023 to 2025, a third of the bank lines in dollars with a rate for every day, the receipt-and-
-// payment exclusion at work on every day. Built at the start of each run in a temporary folder
-// and described in the run's context (row counts, file size, build time).
+// The benchmarks' book (support/generated_book.h): by default 100,000 journals (about 400,000
+// lines) and 50,000 bank lines over 2023 to 2025, entered late or imported so that their ids are
+// not in date order; two thirds of the journals the user's own (shown with the hide switch on),
+// the current account with the most bank lines (about 46%), a third of the bank lines in dollars
+// with a rate for every day, the receipt-and-payment exclusion at work on most days. With its
+// documents, 30,000 invoices and 25,000 bills (posted ones and drafts). A book of a million
+// journals (--book-journals=1000000) has the current account's 230,000 lines, 300,000 invoices
+// and 250,000 bills. Built at the start of each run in a temporary folder and described in the
+// run's context (row counts, file size, build time).
 namespace bench_book {
 
 // The book, once run() has built it.

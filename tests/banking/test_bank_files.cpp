@@ -205,6 +205,53 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.startsWith("CSV must contain either:"));
 }
 
+// Rows without an active nominal code go to 2045 Suspense, or to the control account when they
+// read as transfers. An account of those that is inactive, or missing, takes none of them: the
+// answer names the rows once, with what to do, and the others import.
+TEST_F(BankFilesTest, RowsWhoseFallbackAccountIsInactiveOrMissingAreRefusedAndNamed)
+{
+    const QStringList headers{"Date", "Description", "Amount", "Nominal Code"};
+    const QVector<QStringList> rows = {{"05/04/2024", "Stationery", "-3.50", "2000"},
+                                       {"06/04/2024", "Unknown", "-4.00", ""},
+                                       {"07/04/2024", "Refund", "5.00", "1100"},
+                                       {"08/04/2024", "Internal transfer", "-30.00", ""},
+                                       {"09/04/2024", "Mystery", "-1.00", "9999"}};
+    book.set_account_active(PurchaseBook::other_income(), false);
+    book.set_account_active("2045", false);
+    const BankImportOutcome inactive = statement(headers, rows);
+    EXPECT_EQ(inactive.imported, 2) << inactive.message.toStdString();
+    EXPECT_EQ(inactive.errors, 1);
+    EXPECT_EQ(inactive.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(inactive.message.startsWith(
+        "Imported 2 transaction(s).\n\n1 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is "
+        "inactive: none of them is imported. Make 2045 active in the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n\n"))
+        << inactive.message.toStdString();
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("description").toString() + " " + line.value("nominal_code").toString();
+    EXPECT_EQ(stored, QStringList({"Stationery 2000", "Internal transfer 5490"}));
+
+    // The control account made inactive, and 2045 gone from the chart.
+    db().execute("DELETE FROM bank_transactions");
+    db().execute("UPDATE chart_of_accounts SET is_active = 0 WHERE code = '5490'");
+    db().execute("DELETE FROM chart_of_accounts WHERE code = '2045'");
+    const BankImportOutcome missing = statement(headers, rows);
+    EXPECT_EQ(missing.imported, 1) << missing.message.toStdString();
+    EXPECT_EQ(missing.errors, 2);
+    EXPECT_TRUE(missing.message.startsWith(
+        "Imported 1 transaction(s).\n\n2 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is not in the "
+        "chart of accounts: none of them is imported. Add 2045 to the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n"
+        "Row 5 has no active nominal code, and 5490 Bank and Cash (Control a/c), the account for such lines, is "
+        "inactive: it is not imported. Make 5490 active in the chart of accounts, or give the row a nominal code, and "
+        "import the file again.\n\n"))
+        << missing.message.toStdString();
+    ASSERT_EQ(lines().size(), 1);
+}
+
 TEST_F(BankFilesTest, ARowTheDatabaseRefusesIsNamedAndTheOthersStayWithTheirTotals)
 {
     db().execute("CREATE TRIGGER refuse_bad AFTER INSERT ON bank_transactions WHEN NEW.description = 'Bad' "
@@ -256,6 +303,42 @@ TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
         amounts << line.value("transaction_date").toString() + " " + number_text(line.value("amount").toDouble());
     EXPECT_EQ(amounts, QStringList({"2024-05-01 5.0", "2024-05-02 -1.5", "2024-05-03 -8.0", "2024-05-04 -2.0",
                                     "2026-02-01 12.0", "2026-02-02 -8.0", "2024-05-05 -1008.4", "2024-05-06 3.2"}));
+}
+
+// A mobile bank's own export: a signed Amount among sixteen columns, one of them "Receipt" (links
+// to photos of receipts), which is no money column beside an Amount. A lone "Credit" beside an
+// Amount is read the same way; alone it stays the statement's one amount.
+TEST_F(BankFilesTest, AMobileBanksExportIsReadByItsSignedAmount)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("mobile.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Transaction ID,Date,Time,Type,Name,Emoji,Category,Amount,Currency,Local amount,Local currency,"
+               "Notes and #tags,Address,Receipt,Description,Category split\n"
+               "tx_0001,02/05/2024,09:12:03,Faster payment,Acme Ltd,,Income,1500.00,GBP,1500.00,GBP,Invoice 12,,,"
+               "ACME LTD INV 12,\n"
+               "tx_0002,03/05/2024,12:30:45,Card payment,Pret,\xF0\x9F\xA5\xAA,Eating out,-4.75,GBP,-4.75,GBP,,"
+               "\"1 High St, London\",,PRET A MANGER,\n"
+               "tx_0003,04/05/2024,16:02:10,Card payment,Staples,,Shopping,-23.99,GBP,-23.99,GBP,printer paper,"
+               "2 Low St,https://receipts.example/r/3,STAPLES 123,\n");
+    file.close();
+    ScriptedUserInteraction ui;
+    const std::optional<CsvImport> read = ImportExportHelper::import_from_csv(file.fileName());
+    ASSERT_TRUE(read);
+    const BankImportOutcome outcome = statement(read->headers, read->rows);
+    EXPECT_EQ(outcome.imported, 3) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.errors, 0);
+
+    const BankImportOutcome credit_and_amount =
+        statement({"Date", "Description", "Credit", "Amount"}, {{"05/05/2024", "Card refund", "Yes", "-7.10"}});
+    EXPECT_EQ(credit_and_amount.imported, 1) << credit_and_amount.message.toStdString();
+
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("transaction_date").toString() + " " + line.value("description").toString() + " " +
+                      number_text(line.value("amount").toDouble());
+    EXPECT_EQ(stored, QStringList({"2024-05-02 ACME LTD INV 12 1500.0", "2024-05-03 PRET A MANGER -4.75",
+                                   "2024-05-04 STAPLES 123 -23.99", "2024-05-05 Card refund -7.1"}));
 }
 
 // Bad statement rows: each named with its cell and why, none written (nor the account's balances).
@@ -376,24 +459,24 @@ Please manually review these transactions:
 + bank_line_day_totals: amount=2.5, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-07
 + bank_line_day_totals: amount=-0.99, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-05-01
 + bank_line_day_totals: amount=0.01, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=1000, postings=NULL, transaction_date=2024-03-02
-+ bank_transactions: amount=500, attachment_path=NULL, balance=550, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01
-+ bank_transactions: amount=-120, attachment_path=NULL, balance=430.01, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05
-+ bank_transactions: amount=-3.5, attachment_path=NULL, balance=416.51, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10
-+ bank_transactions: amount=50, attachment_path=NULL, balance=50, bank_account_id=1, description=Before all, id=5, nominal_code=1000, transaction_date=2024-02-28
-+ bank_transactions: amount=-10, attachment_path=NULL, balance=420.01, bank_account_id=1, description=Same day as rent, id=6, nominal_code=2000, transaction_date=2024-03-05
-+ bank_transactions: amount=1234.56, attachment_path=NULL, balance=1651.07, bank_account_id=1, description=After all, id=7, nominal_code=2045, transaction_date=2024-04-01
-+ bank_transactions: amount=-100, attachment_path=NULL, balance=1551.07, bank_account_id=1, description=Transfer to savings, id=8, nominal_code=5490, transaction_date=2024-04-02
-+ bank_transactions: amount=-5, attachment_path=NULL, balance=1546.07, bank_account_id=1, description=FX conversion, id=9, nominal_code=3000, transaction_date=2024-04-03
-+ bank_transactions: amount=7, attachment_path=NULL, balance=1553.07, bank_account_id=1, description=Inactive code, id=10, nominal_code=2045, transaction_date=2024-04-04
-+ bank_transactions: amount=8, attachment_path=NULL, balance=1561.07, bank_account_id=1, description=Unknown code, id=11, nominal_code=2045, transaction_date=2024-04-05
-+ bank_transactions: amount=2.5, attachment_path=NULL, balance=1563.57, bank_account_id=1, description=Imported transaction 13, id=12, nominal_code=2045, transaction_date=2024-04-07
-+ bank_transactions: amount=-0.99, attachment_path=NULL, balance=1562.58, bank_account_id=1, description=Two digit year, id=13, nominal_code=2045, transaction_date=2024-05-01
-+ bank_transactions: amount=0.01, attachment_path=NULL, balance=550.01, bank_account_id=1, description=Among the days, id=14, nominal_code=1000, transaction_date=2024-03-02
++ bank_transactions: amount=500, attachment_path=NULL, balance=550, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01, transfer_journal_id=NULL
++ bank_transactions: amount=-120, attachment_path=NULL, balance=430.01, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
++ bank_transactions: amount=-3.5, attachment_path=NULL, balance=416.51, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10, transfer_journal_id=NULL
++ bank_transactions: amount=50, attachment_path=NULL, balance=50, bank_account_id=1, description=Before all, id=5, nominal_code=1000, transaction_date=2024-02-28, transfer_journal_id=NULL
++ bank_transactions: amount=-10, attachment_path=NULL, balance=420.01, bank_account_id=1, description=Same day as rent, id=6, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
++ bank_transactions: amount=1234.56, attachment_path=NULL, balance=1651.07, bank_account_id=1, description=After all, id=7, nominal_code=2045, transaction_date=2024-04-01, transfer_journal_id=NULL
++ bank_transactions: amount=-100, attachment_path=NULL, balance=1551.07, bank_account_id=1, description=Transfer to savings, id=8, nominal_code=5490, transaction_date=2024-04-02, transfer_journal_id=NULL
++ bank_transactions: amount=-5, attachment_path=NULL, balance=1546.07, bank_account_id=1, description=FX conversion, id=9, nominal_code=3000, transaction_date=2024-04-03, transfer_journal_id=NULL
++ bank_transactions: amount=7, attachment_path=NULL, balance=1553.07, bank_account_id=1, description=Inactive code, id=10, nominal_code=2045, transaction_date=2024-04-04, transfer_journal_id=NULL
++ bank_transactions: amount=8, attachment_path=NULL, balance=1561.07, bank_account_id=1, description=Unknown code, id=11, nominal_code=2045, transaction_date=2024-04-05, transfer_journal_id=NULL
++ bank_transactions: amount=2.5, attachment_path=NULL, balance=1563.57, bank_account_id=1, description=Imported transaction 13, id=12, nominal_code=2045, transaction_date=2024-04-07, transfer_journal_id=NULL
++ bank_transactions: amount=-0.99, attachment_path=NULL, balance=1562.58, bank_account_id=1, description=Two digit year, id=13, nominal_code=2045, transaction_date=2024-05-01, transfer_journal_id=NULL
++ bank_transactions: amount=0.01, attachment_path=NULL, balance=550.01, bank_account_id=1, description=Among the days, id=14, nominal_code=1000, transaction_date=2024-03-02, transfer_journal_id=NULL
 + chart_of_accounts: category=Bank & Cash, code=5490, is_active=1, is_customized=0, is_locked=0, is_system=0, is_system_default=0, locked_by_dev=0, name=Bank and Cash (Control a/c), parent_code=NULL, type=Asset
 + sqlite_sequence: name=bank_transactions, seq=14
 - bank_line_day_totals: amount=-120, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
-- bank_transactions: amount=500, attachment_path=NULL, balance=500, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01
-- bank_transactions: amount=-120, attachment_path=NULL, balance=380, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05
-- bank_transactions: amount=-3.5, attachment_path=NULL, balance=376.5, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10
+- bank_transactions: amount=500, attachment_path=NULL, balance=500, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01, transfer_journal_id=NULL
+- bank_transactions: amount=-120, attachment_path=NULL, balance=380, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
+- bank_transactions: amount=-3.5, attachment_path=NULL, balance=376.5, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10, transfer_journal_id=NULL
 - sqlite_sequence: name=bank_transactions, seq=4)"));
 }

@@ -8,13 +8,16 @@ class DatabaseService;
 
 namespace testing_support {
 
-// The shape of a generated book: a small trading company over some years, journals in date
-// order as they are entered. The mix follows the program's own writers: sales invoices and
-// purchase bills (system journals), receipts and supplier payments with their own bank lines
-// (which the receipt-and-payment exclusion covers), bulk receipts with a bank line and no
-// journal, inter-bank transfers, manual journals, plain bank lines, and a year-end closing
-// journal at each year end. A third of the bank lines are on a dollar account with a rate for
-// every day. The same seed gives the same book.
+// The shape of a generated book: a small trading company over some years, entered the way a
+// real book often is: many journals typed in days or months after their date, or imported,
+// so that their ids follow the order of entry and not their dates. Two thirds of the journals
+// are the user's own (manual journals, shown on the journals page with its hide switch on);
+// one third the program's (sales invoices and purchase bills, receipts and supplier payments
+// with their own bank lines, which the receipt-and-payment exclusion covers, and inter-bank
+// transfers). Bulk receipts add a bank line without a journal, plain bank lines fill the rest,
+// and a year-end closing journal closes each year. The current account holds the most bank
+// lines (about 46%), the dollar account a third, with a rate for every day. The same seed
+// gives the same book.
 struct GeneratedBookShape {
     int journals = 1500;
     int bank_lines = 750;
@@ -22,8 +25,9 @@ struct GeneratedBookShape {
     QDate last_day = QDate(2025, 12, 31);
     quint32 seed = 20261214;
     // Also the documents behind the journals, as the ledgers store them: customers and
-    // suppliers, invoices and bills with their lines, receipts and payments. The journals and
-    // bank lines are the same either way.
+    // suppliers, invoices and bills with their lines, receipts and payments, and draft invoices
+    // and bills (no journal) up to 30% and 25% of the journals' number. The journals and bank
+    // lines are the same either way.
     bool documents = false;
 };
 
@@ -45,7 +49,7 @@ struct GeneratedBookCodes {
     static QString savings_bank() { return QStringLiteral("5030"); }
 };
 
-// Fills `db` (a fresh database with the default chart) in one transaction.
+// Fills `db` (a fresh database with the default chart), committing every few thousand entries.
 GeneratedBookCounts generate_book(DatabaseService& db, const GeneratedBookShape& shape = {});
 
 }  // namespace testing_support

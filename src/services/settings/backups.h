@@ -49,9 +49,11 @@ QString record_backup_time(DatabaseService& db);
 // "bookkeeping…_backup_YYYYMMDD_HHMMSS.db".
 bool is_backup_file_name(const QString& file_name);
 
-// Keeps the newest `keep` backups of the folder by modification time and deletes the older
-// ones; no other file is touched. Gives the number deleted. Console lines report each step.
-int cleanup_old_backups(const QString& folder, int keep = kBackupsKept);
+// Keeps the newest `keep` backups of the folder by when they were made (backup_made_at) and
+// deletes the older ones; no other file is touched. The backup `just_made`, when given, is always
+// one of those kept, whatever the names of the others say. Gives the number deleted. Console
+// lines report each step.
+int cleanup_old_backups(const QString& folder, int keep = kBackupsKept, const QString& just_made = QString());
 
 struct AutoBackupResult {
     // False when no folder is stored: nothing was tried.
@@ -61,8 +63,13 @@ struct AutoBackupResult {
     QString error;
 };
 
-// One automatic backup of the open database into the stored folder, then the retention.
+// One automatic backup of the open database into the stored folder, then the retention. Books
+// SQLite found damaged are not backed up (the error names the damage), so the retention never
+// lets the backups made before the damage go.
 AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged);
+
+// The question before "Backup Now" copies books SQLite found damaged (`damage`, its words).
+QString damaged_backup_question(const QString& db_path, const QString& damage);
 
 // Removes what backups cut short left in the backup folder of the open database (the stored
 // one, else the default): whole copies of the books under temporary names, which neither the
