@@ -615,8 +615,7 @@ TEST_F(PurchaseCsvTest, AnAwkwardSupplierFileStoresExactlyTheseRows)
     const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
     const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
     EXPECT_EQ(summary, QStringLiteral(R"(4 imported
-Row 5: Code SUP004 is on rows 5 and 6; none of them is imported
-Row 6: Code SUP004 is on rows 5 and 6; none of them is imported
+Code SUP004 is on rows 5 and 6; none of them is imported
 Row 7: Code and Name are required!
 Row 8: Unknown currency: XYZ)"));
     EXPECT_EQ(changes, QStringLiteral(R"(+ sqlite_sequence: name=suppliers, seq=4

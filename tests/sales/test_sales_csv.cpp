@@ -528,8 +528,7 @@ TEST_F(SalesCsvTest, AnAwkwardCustomerFileStoresExactlyTheseRows)
     const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
     const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
     EXPECT_EQ(summary, QStringLiteral(R"(4 imported
-Row 5: Code UK4 is on rows 5 and 6; none of them is imported
-Row 6: Code UK4 is on rows 5 and 6; none of them is imported
+Code UK4 is on rows 5 and 6; none of them is imported
 Row 7: Code and Name are required!
 Row 8: Credit Limit '-5' cannot be negative
 Row 9: Unknown currency: XYZ)"));
