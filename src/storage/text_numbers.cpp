@@ -2,14 +2,19 @@
 
 int TextNumbers::number(std::string_view text)
 {
-    if (last_ >= 0 && std::string_view(texts_.at(last_).constData(), texts_.at(last_).size()) == text)
+    if (last_ >= 0 && texts_[static_cast<size_t>(last_)] == text)
         return last_;
-    const QByteArray bytes(text.data(), static_cast<int>(text.size()));
-    auto found = numbers_.constFind(bytes);
-    if (found == numbers_.constEnd()) {
-        found = numbers_.insert(bytes, texts_.size());
-        texts_.append(bytes);
+    auto found = numbers_.find(text);
+    if (found == numbers_.end()) {
+        texts_.emplace_back(text);
+        found = numbers_.emplace(texts_.back(), static_cast<int>(texts_.size()) - 1).first;
     }
-    last_ = found.value();
+    last_ = found->second;
     return last_;
+}
+
+QByteArray TextNumbers::bytes(int number) const
+{
+    const std::string& text = texts_.at(static_cast<size_t>(number));
+    return QByteArray(text.data(), static_cast<int>(text.size()));
 }

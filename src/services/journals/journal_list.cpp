@@ -387,32 +387,31 @@ std::optional<QVector<qint64>> search_journal_list(SqliteConnection& connection,
         if (read < kStretch)
             break;
     }
-    // The list's order: newest date first, then newest id.
+    // The list's order, newest date first, then newest id: the dates ranked, the matches put in
+    // their date's place; the matches of one date were read oldest id first.
     std::vector<int> rank[3];
-    int next_rank = 0;
+    int ranks = 0;
     for (const DateClass date_class : {NoDate, TextDate, ByteDate}) {
         const TextNumbers& texts = dates[date_class];
         std::vector<int> order(static_cast<size_t>(texts.size()));
         for (int i = 0; i < texts.size(); ++i)
             order[static_cast<size_t>(i)] = i;
-        std::sort(order.begin(), order.end(), [&texts](int a, int b) {
-            const QByteArray& left = texts.text(a);
-            const QByteArray& right = texts.text(b);
-            return std::string_view(left.constData(), left.size()) < std::string_view(right.constData(), right.size());
-        });
+        std::sort(order.begin(), order.end(), [&texts](int a, int b) { return texts.text(a) < texts.text(b); });
         rank[date_class].resize(order.size());
         for (const int number : order)
-            rank[date_class][static_cast<size_t>(number)] = next_rank++;
+            rank[date_class][static_cast<size_t>(number)] = ranks++;
     }
-    std::sort(matches.begin(), matches.end(), [&rank](const Match& a, const Match& b) {
-        const int left = rank[a.date_class][static_cast<size_t>(a.date)];
-        const int right = rank[b.date_class][static_cast<size_t>(b.date)];
-        return left != right ? left > right : a.id > b.id;
-    });
-    QVector<qint64> ids;
-    ids.reserve(static_cast<int>(matches.size()));
+    std::vector<int> start_of(static_cast<size_t>(ranks) + 1, 0);
     for (const Match& match : matches)
-        ids.append(match.id);
+        ++start_of[static_cast<size_t>(ranks - rank[match.date_class][static_cast<size_t>(match.date)])];
+    for (size_t i = 1; i < start_of.size(); ++i)
+        start_of[i] += start_of[i - 1];
+    // start_of[r] now ends the place of the r-th date from the newest (counted from 1).
+    QVector<qint64> ids(static_cast<int>(matches.size()));
+    for (const Match& match : matches) {
+        const size_t place = static_cast<size_t>(ranks - rank[match.date_class][static_cast<size_t>(match.date)]);
+        ids[--start_of[place]] = match.id;
+    }
     return ids;
 }
 
