@@ -5,6 +5,7 @@
 #include "core/durable_files.h"
 #include "core/private_files.h"
 #include "installation/demo_database_protection.h"
+#include "storage/opening_progress.h"
 #include "storage/sql_marks.h"
 
 #include <QDir>
@@ -459,7 +460,7 @@ void check_structure(SqliteConnection& connection)
 
 }  // namespace
 
-DatabaseFileHealth check_database_health(const QString& path)
+DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress)
 {
     DatabaseFileHealth health;
     const QFileInfo info(path);
@@ -481,6 +482,11 @@ DatabaseFileHealth check_database_health(const QString& path)
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
         if (suspected) {
+            // Told as rows of about a hundred bytes: SQLite's quick check reads the whole file.
+            const OpeningStep reading(progress, connection, info.size() / 100,
+                                      QStringLiteral("Reading the whole book to check it, as it was found damaged "
+                                                     "when last used..."),
+                                      0);
             const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
             const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
             if (finding != QLatin1String("ok")) {

@@ -29,13 +29,13 @@ void remove_with_companions(const QString& path)
 
 }  // namespace
 
-bool demo_database_has_data(const QString& folder, const QString& db_name)
+bool demo_database_has_data(const QString& folder, const QString& db_name, OpeningProgress* progress)
 {
     const QString path = QDir(folder).filePath(db_name);
-    if (!QFileInfo(path).isFile() || check_database_health(path).state != DatabaseFileHealth::State::Usable)
+    if (!QFileInfo(path).isFile() || check_database_health(path, progress).state != DatabaseFileHealth::State::Usable)
         return false;
     try {
-        const auto demo = open_mode_database(db_name, folder);
+        const auto demo = open_mode_database(db_name, folder, nullptr, progress);
         const Records rows = demo->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions"));
         const bool has_data = !rows.isEmpty() && rows.first().value(QStringLiteral("n")).toLongLong() > 0;
         demo->close();
@@ -96,17 +96,18 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 }
 
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
-                                                          std::optional<ReplacedDatabase>* replaced)
+                                                          std::optional<ReplacedDatabase>* replaced,
+                                                          OpeningProgress* progress)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
     private_files::make_folder(folder);
     // The opener moves a damaged file aside and says so; the file it makes is filled below.
     const QString path = QDir(folder).filePath(db_name);
-    if (QFileInfo(path).isFile() && check_database_health(path).state == DatabaseFileHealth::State::Damaged)
-        open_mode_database(db_name, folder, replaced)->close();
+    if (QFileInfo(path).isFile() && check_database_health(path, progress).state == DatabaseFileHealth::State::Damaged)
+        open_mode_database(db_name, folder, replaced, progress)->close();
 
-    if (!demo_database_has_data(folder, db_name)) {
+    if (!demo_database_has_data(folder, db_name, progress)) {
         QString source;
         for (const QString& candidate : demo_database_sources(environment)) {
             if (QFileInfo(candidate).isFile()) {
@@ -124,5 +125,5 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
                 "'Demo data to include in EXE' set to a demo profile or Default."));
         }
     }
-    return open_mode_database(db_name, folder, replaced);
+    return open_mode_database(db_name, folder, replaced, progress);
 }

@@ -10,13 +10,14 @@
 #include <optional>
 
 class DatabaseService;
+class OpeningProgress;
 
 // The demo database the program starts with: the file in the per-user "Demo Data" folder,
 // filled from a saved or shipped sample when it holds no bank transaction.
 
 // True when the file exists, opens as a database and holds at least one bank transaction;
 // false on any error. Looking changes nothing: a damaged file is simply not one with data.
-bool demo_database_has_data(const QString& folder, const QString& db_name);
+bool demo_database_has_data(const QString& folder, const QString& db_name, OpeningProgress* progress = nullptr);
 
 // Where an empty demo database is filled from, in order of preference (the files need not exist).
 QStringList demo_database_sources(const RuntimeEnvironment& environment);
@@ -31,5 +32,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 
 // Makes sure the demo file `db_name` holds data, then opens it. A damaged file is moved aside
 // first, and `replaced` (when given) says so. Throws DatabaseOpenError when it cannot be opened.
+// The openings' slow steps are told to `progress` when given.
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
-                                                          std::optional<ReplacedDatabase>* replaced = nullptr);
+                                                          std::optional<ReplacedDatabase>* replaced = nullptr,
+                                                          OpeningProgress* progress = nullptr);
