@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 DatabaseService* book = nullptr;
@@ -59,37 +62,69 @@ void build_book(DatabaseService& db)
     scope.commit();
 }
 
-// The page's fill: read, running balances, party labels, filters, then the table's model.
-void fill_register(const RegisterFilter& filter, benchmark::State& state,
-                   PartyLabels labels = PartyLabels::WithLines)
+// The whole register read at once, as the exports read it.
+void read_register(const RegisterFilter& filter, benchmark::State& state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = load_register(*book, account_id, filter).lines.size();
+    state.counters["rows"] = rows;
+}
+
+void BM_FillRegister(benchmark::State& state) { read_register({}, state); }
+BENCHMARK(BM_FillRegister)->Unit(benchmark::kMillisecond);
+
+// The banking page's fill in the register's own order: the lines counted, and a screen of rows
+// read as the table shows them (balances from the kept day totals, party labels looked up).
+void show_register(const RegisterFilter& filter, benchmark::State& state)
 {
     const QSet<qint64> ticks;
     BankRegisterModel model(ticks);
+    const std::shared_ptr<DatabaseService> shared(book, [](DatabaseService*) {});
     int rows = 0;
     for (auto _ : state) {
-        RegisterFill fill = load_register(*book, account_id, filter, labels);
-        model.set_lines(std::move(fill.lines), fill.symbol);
+        model.show_register(shared, account_id, filter);
+        for (int row = 0; row < std::min(40, model.rowCount()); ++row)
+            benchmark::DoNotOptimize(model.index(row, BankRegisterModel::Description).data());
         rows = model.rowCount();
     }
     state.counters["rows"] = rows;
 }
 
-void BM_FillRegister(benchmark::State& state) { fill_register({}, state); }
-BENCHMARK(BM_FillRegister)->Unit(benchmark::kMillisecond);
+void BM_ShowRegister(benchmark::State& state) { show_register({}, state); }
+BENCHMARK(BM_ShowRegister)->Unit(benchmark::kMillisecond);
 
-// The banking page's fill: party labels left for the rows shown.
-void BM_FillRegisterLabelsLater(benchmark::State& state) { fill_register({}, state, PartyLabels::Later); }
-BENCHMARK(BM_FillRegisterLabelsLater)->Unit(benchmark::kMillisecond);
+void BM_ShowRegisterOneYear(benchmark::State& state) { show_register({"01/01/2023", "31/12/2023", ""}, state); }
+BENCHMARK(BM_ShowRegisterOneYear)->Unit(benchmark::kMillisecond);
 
-void BM_FillRegisterOneYear(benchmark::State& state) { fill_register({"01/01/2023", "31/12/2023", ""}, state); }
-BENCHMARK(BM_FillRegisterOneYear)->Unit(benchmark::kMillisecond);
+// What the reader thread does for a search or a sort: every line of the account read, tested and
+// ordered.
+void order_lines(const QString& search, const std::optional<RegisterSort>& sort, benchmark::State& state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = order_register(*book, {account_id, QString(), QString()}, search, sort, [] { return false; })->size();
+    state.counters["rows"] = rows;
+}
 
 // A search for a customer's name: every line's party label and amount texts are tested.
-void BM_SearchRefill(benchmark::State& state) { fill_register({"", "", "customer 42 ltd"}, state); }
+void BM_SearchRefill(benchmark::State& state) { order_lines(QStringLiteral("customer 42 ltd"), std::nullopt, state); }
 BENCHMARK(BM_SearchRefill)->Unit(benchmark::kMillisecond);
 
-void BM_SearchRefillAmount(benchmark::State& state) { fill_register({"", "", "150"}, state); }
+void BM_SearchRefillAmount(benchmark::State& state) { order_lines(QStringLiteral("150"), std::nullopt, state); }
 BENCHMARK(BM_SearchRefillAmount)->Unit(benchmark::kMillisecond);
+
+void BM_SortByDescription(benchmark::State& state)
+{
+    order_lines(QString(), RegisterSort{RegisterSortKey::Description, Qt::AscendingOrder}, state);
+}
+BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
+
+void BM_SortByBalance(benchmark::State& state)
+{
+    order_lines(QString(), RegisterSort{RegisterSortKey::Balance, Qt::DescendingOrder}, state);
+}
+BENCHMARK(BM_SortByBalance)->Unit(benchmark::kMillisecond);
 
 // Every stored balance changes: the opening balance moves before each run.
 void BM_RecalculateBalances(benchmark::State& state)

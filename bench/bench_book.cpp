@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/system_journals.h"
 #include "support/generated_book.h"
+#include "support/process_memory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,33 +100,11 @@ void describe(const testing_support::GeneratedBookCounts* counts, qint64 build_m
 
 DatabaseService& book() { return *database; }
 
-void reset_peak_memory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+void reset_peak_memory() { testing_support::reset_peak_memory(); }
 
-namespace {
+double peak_memory_mib() { return testing_support::peak_memory_mib(); }
 
-// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in MiB.
-double status_mib(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0.0;
-}
-
-}  // namespace
-
-double peak_memory_mib() { return status_mib("VmHWM:"); }
-
-double resident_memory_mib() { return status_mib("VmRSS:"); }
+double resident_memory_mib() { return testing_support::resident_memory_mib(); }
 
 void timed(benchmark::internal::Benchmark* benchmark)
 {

@@ -2,7 +2,8 @@
 // imported files into a fresh copy of a book of 300 customers, 300 suppliers, 1,000 invoices,
 // 1,000 bills and one bank account: the chart of accounts, journals, items, customers, invoices,
 // estimates, credit notes, suppliers, bills, purchase orders, debit notes, bank accounts and a
-// bank statement. Run: build/bench/bench_imports
+// bank statement; and a file with one key on every row, 10,000 and 100,000 rows, into each import
+// that keys its rows by a code. Run: build/bench/bench_imports
 // Into a large book: --book-file=PATH takes a book the benchmarks' book generator made (bench_book.h,
 // with its documents) and adds the same to it; the statement goes into its bank account with the
 // most lines, and the imported documents are numbered after the book's own.
@@ -18,6 +19,7 @@
 #include "services/purchase/purchase_csv.h"
 #include "services/sales/sales_csv.h"
 #include "storage/database.h"
+#include "support/process_memory.h"
 
 #include <QDate>
 #include <QDir>
@@ -26,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -116,9 +119,11 @@ QString write_file(const QString& name, const QVector<QStringList>& records)
 }
 
 // Runs `import` on a fresh copy of the book for each iteration; only the reading of the file and
-// the import are timed.
+// the import are timed. With `peak_mib`, the most memory the reading and the import took above
+// what the process held before them (MiB), over the iterations.
 void time_import(benchmark::State& state, const QString& file,
-                 const std::function<void(DatabaseService&, const QVector<QStringList>& records)>& import)
+                 const std::function<void(DatabaseService&, const QVector<QStringList>& records)>& import,
+                 double* peak_mib = nullptr)
 {
     const QString copy = QFileInfo(base_path).dir().filePath(QStringLiteral("copy.db"));
     for (auto _ : state) {
@@ -126,14 +131,20 @@ void time_import(benchmark::State& state, const QString& file,
         QFile::remove(copy);
         copy_database_file(base_path, copy);
         auto db = std::make_unique<DatabaseService>(QStringLiteral("copy.db"), QFileInfo(base_path).path());
+        const double resident = testing_support::resident_memory_mib();
+        testing_support::reset_peak_memory();
         state.ResumeTiming();
-        const ImportFileReading reading = read_import_file(file, ImportText::Utf8OrWindows1252);
-        if (reading.state != ImportFileReading::State::Read) {
-            state.SkipWithError(reading.message.toStdString().c_str());
-            break;
+        {
+            const ImportFileReading reading = read_import_file(file, ImportText::Utf8OrWindows1252);
+            if (reading.state != ImportFileReading::State::Read) {
+                state.SkipWithError(reading.message.toStdString().c_str());
+                break;
+            }
+            import(*db, reading.records);
         }
-        import(*db, reading.records);
         state.PauseTiming();
+        if (peak_mib)
+            *peak_mib = std::max(*peak_mib, testing_support::peak_memory_mib() - resident);
         db.reset();
         state.ResumeTiming();
     }
@@ -367,7 +378,81 @@ void BM_BankStatement(benchmark::State& state)
     });
 }
 
+// One key on every row of a file of state.range(0) rows, into the chart, items, customers,
+// suppliers and bank accounts: every row refused, the key named once. Besides the time, the peak
+// memory above what the process held before the import and the length of the answer shown.
+enum class KeyedImport { Chart, Items, Customers, Suppliers, BankAccounts };
+
+void BM_RepeatedKey(benchmark::State& state, KeyedImport kind)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QVector<QStringList> records;
+    const auto fill = [&](const QStringList& headers, const std::function<QStringList(int)>& record) {
+        records.append(headers);
+        for (int i = 0; i < rows; ++i)
+            records.append(record(i));
+    };
+    switch (kind) {
+    case KeyedImport::Chart:
+        fill(chart_of_accounts::chart_csv_headers(), [](int) {
+            return QStringList{"2310", "Travel", "", "", "", "Yes", "No"};
+        });
+        break;
+    case KeyedImport::Items:
+        fill(inventory::item_csv_headers(), [](int) { return QStringList{"P1", "Pen", "", "1.00", ""}; });
+        break;
+    case KeyedImport::Customers:
+        fill(sales::customer_csv_headers, [](int) { return QStringList{"C1", "Acme", "", "", "", "0", "GBP"}; });
+        break;
+    case KeyedImport::Suppliers:
+        fill(purchase::supplier_csv_headers, [](int) { return QStringList{"S9", "Acme", "", "", "", "GBP"}; });
+        break;
+    case KeyedImport::BankAccounts:
+        fill(banking::accounts_sample().headers, [](int i) {
+            return QStringList{QStringLiteral("Reserve %1").arg(i), "12345678", "HSBC", "0.00", "GBP"};
+        });
+        break;
+    }
+    const QString file = write_file(QStringLiteral("repeated_key.csv"), records);
+    records.clear();
+    QString answer;
+    double peak_mib = 0.0;
+    const auto import_file = [&](DatabaseService& db, const QVector<QStringList>& read) {
+        switch (kind) {
+        case KeyedImport::Chart:
+            answer = chart_of_accounts::chart_import_message(
+                         chart_of_accounts::import_chart_rows(db, read.first(), rows_of(read)))
+                         .text;
+            break;
+        case KeyedImport::Items:
+            // The item import reads its file itself: the file is read twice here.
+            answer = inventory::item_import_message(inventory::import_items_csv(db, inventory::ItemKind::Product, file)).text;
+            break;
+        case KeyedImport::Customers:
+            answer = trade::import_summary_text(sales::import_customers(db, read.first(), rows_of(read)),
+                                                QStringLiteral("customer"));
+            break;
+        case KeyedImport::Suppliers:
+            answer = trade::import_summary_text(purchase::import_suppliers(db, read.first(), rows_of(read)),
+                                                QStringLiteral("supplier"));
+            break;
+        case KeyedImport::BankAccounts:
+            answer = banking::import_bank_accounts(db, read.first(), rows_of(read)).message;
+            break;
+        }
+    };
+    time_import(state, file, import_file, &peak_mib);
+    state.counters["peak_mib_more"] = peak_mib;
+    state.counters["answer_chars"] = answer.size();
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_RepeatedKey, chart, KeyedImport::Chart)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_RepeatedKey, items, KeyedImport::Items)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_RepeatedKey, customers, KeyedImport::Customers)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_RepeatedKey, suppliers, KeyedImport::Suppliers)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_RepeatedKey, bank_accounts, KeyedImport::BankAccounts)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 
 BENCHMARK(BM_ChartOfAccounts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Journals)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -13,12 +13,14 @@
 #include "bench_book.h"
 
 #include "core/dates.h"
+#include "core/latest_job_runner.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
 #include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_cards.h"
+#include "services/banking/bank_register.h"
 #include "services/chart_of_accounts/accounts.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
@@ -48,6 +50,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -303,33 +306,143 @@ void BM_TabFirstShow(benchmark::State& state)
 }
 BENCHMARK(BM_TabFirstShow)->Apply(timed)->Apply(tab_arguments)->Iterations(1);
 
-// A click on a bank account's card (the argument: the card's place), until its register is shown.
+// The process's memory around the timed part of a banking case: before it (the window and the
+// benchmarks' own book open) and its peak meanwhile, the largest of the iterations.
+struct MemoryFigures {
+    double start_mib = 0.0;
+    double peak_mib = 0.0;
+
+    void start()
+    {
+        bench_book::reset_peak_memory();
+        start_mib = std::max(start_mib, bench_book::peak_memory_mib());
+    }
+    void stop() { peak_mib = std::max(peak_mib, bench_book::peak_memory_mib()); }
+    void report(benchmark::State& state) const
+    {
+        state.counters["start_mib"] = start_mib;
+        state.counters["peak_mib"] = peak_mib;
+    }
+};
+
+// The banking page on show in a fresh window.
+testing_support::BankingPageDriver open_banking(MainWindow& window)
+{
+    window.show_page(QStringLiteral("banking"));
+    settle();
+    return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
+}
+
+// The memory's peak and the rows the register shows, then the window closed: outside the
+// timing. False when it shows none, the case then skipped.
+bool close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
+                         std::unique_ptr<MainWindow>& window, MemoryFigures& memory)
+{
+    memory.stop();
+    const int rows = banking.register_model()->rowCount();
+    state.counters["rows"] = rows;
+    window.reset();
+    settle();
+    if (rows == 0)
+        state.SkipWithError("the register shows nothing");
+    return rows > 0;
+}
+
+// A customer whose receipt the first bank account's newest receipt line names, as a search types
+// it: "customer 127 ltd".
+QString named_customer()
+{
+    DatabaseService& db = bench_book::book();
+    const Records lines = db.query(QStringLiteral(
+        "SELECT description FROM bank_transactions WHERE bank_account_id = (SELECT id FROM bank_accounts ORDER BY "
+        "name LIMIT 1) AND description LIKE 'Receipt RCP%' ORDER BY transaction_date DESC, id DESC LIMIT 50"));
+    for (const Record& line : lines) {
+        const QString label = look_up_party_label(db, line.value(QStringLiteral("description")).toString());
+        const int name = label.indexOf(QStringLiteral(" - "));
+        if (name >= 0)
+            return label.mid(name + 3).toLower();
+    }
+    return QString();
+}
+
+// A click on a bank account's card (the argument: the card's place), until its register is shown,
+// with the memory figures.
 void BM_BankRegisterSelect(benchmark::State& state)
 {
+    MemoryFigures memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(QStringLiteral("banking"));
-        settle();
-        const testing_support::BankingPageDriver banking(*window->pages.get<BankingPage>(QStringLiteral("banking")));
+        const testing_support::BankingPageDriver banking = open_banking(*window);
         if (state.range(0) >= banking.account_cards().size()) {
             state.SkipWithError("the book has no such bank account");
             break;
         }
         ClickableCard* card = banking.account_cards().at(static_cast<int>(state.range(0)));
         state.SetLabel(banking.account_records().at(static_cast<int>(state.range(0))).name.toStdString());
+        memory.start();
         state.ResumeTiming();
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
         state.PauseTiming();
-        if (banking.register_model()->rowCount() == 0)
-            state.SkipWithError("the register shows nothing");
-        window.reset();
-        settle();
+        if (!close_register_case(state, banking, window, memory))
+            break;
         state.ResumeTiming();
     }
+    memory.report(state);
 }
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+
+// On the first card's register (the largest account of the benchmarks' book), the last key of a
+// search for a customer's name (argument 0, named_customer), or a sort by the Description (1) or Balance (2)
+// header: the window's own work timed (the key or the sort, and the answer's showing), the wait
+// for the reading thread left out and given as reading_ms; the memory figures.
+void BM_BankRegisterReading(benchmark::State& state)
+{
+    const QString search = named_customer();
+    if (search.isEmpty()) {
+        state.SkipWithError("no receipt line names a customer");
+        return;
+    }
+    const int column = state.range(0) == 1 ? BankRegisterModel::Description : BankRegisterModel::Balance;
+    state.SetLabel(state.range(0) == 0 ? "search" : state.range(0) == 1 ? "sort by description" : "sort by balance");
+    double reading_ms = 0.0;
+    MemoryFigures memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        const testing_support::BankingPageDriver banking = open_banking(*window);
+        QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
+        settle();
+        if (state.range(0) == 0) {
+            QTest::keyClicks(banking.search_input(), search.chopped(1));
+            banking.finish_register_reads();
+            settle();
+        }
+        memory.start();
+        state.ResumeTiming();
+        if (state.range(0) == 0)
+            QTest::keyClick(banking.search_input(), search.back().toLatin1());
+        else
+            banking.transactions_table()->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+        settle();
+        state.PauseTiming();
+        QElapsedTimer waiting;
+        waiting.start();
+        banking.register_model()->reader()->wait_until_answered();
+        reading_ms += waiting.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+        banking.finish_register_reads();
+        settle();
+        state.PauseTiming();
+        if (!close_register_case(state, banking, window, memory))
+            break;
+        state.ResumeTiming();
+    }
+    state.counters["reading_ms"] = reading_ms / state.iterations();
+    memory.report(state);
+}
+BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 
 // A year button of the reports page ("◀ Previous Year", "Next Year ▶"), its General Ledger
 // built for the year holding today first.

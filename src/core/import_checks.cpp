@@ -1,6 +1,9 @@
 #include "core/import_checks.h"
 
-#include <QMap>
+#include "core/amount_text.h"
+#include "core/message_lists.h"
+
+#include <utility>
 
 bool is_blank_row(const QStringList& cells)
 {
@@ -11,53 +14,79 @@ bool is_blank_row(const QStringList& cells)
     return true;
 }
 
-QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QString& what)
+void RowList::add(int line)
 {
-    QMap<QString, QVector<int>> lines_of;
-    QHash<QString, QString> shown;
+    if (first_.size() < kNamed)
+        first_.append(line);
+    ++count_;
+}
+
+QString RowList::text() const
+{
+    if (count_ == 1)
+        return QStringLiteral("row ") + QString::number(first_.first());
+    QStringList numbers;
+    for (const int line : first_)
+        numbers << QString::number(line);
+    if (count_ <= kNamed) {
+        const QString last = numbers.takeLast();
+        return QStringLiteral("rows ") + numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    }
+    const int named = kNamed - 1;
+    return QStringLiteral("rows ") + numbers.mid(0, named).join(QStringLiteral(", ")) + QStringLiteral(" … and ") +
+           format_amount(count_ - named, 0) + QStringLiteral(" more");
+}
+
+RepeatedKeys::RepeatedKeys(const QVector<KeyedRow>& rows, const QString& what) : what_(what)
+{
+    QHash<QString, int> place_of;
+    QVector<std::pair<int, int>> keyed_lines;
+    keyed_lines.reserve(rows.size());
     for (const KeyedRow& row : rows) {
         if (row.key.isEmpty())
             continue;
-        lines_of[row.key].append(row.line);
-        if (!shown.contains(row.key))
-            shown.insert(row.key, row.shown.isEmpty() ? row.key : row.shown);
+        auto place = place_of.constFind(row.key);
+        if (place == place_of.constEnd()) {
+            place = place_of.insert(row.key, keys_.size());
+            keys_.append({row.shown.isEmpty() ? row.key : row.shown, {}});
+        }
+        keys_[*place].rows.add(row.line);
+        keyed_lines.append({row.line, *place});
     }
-    QHash<int, QString> errors;
-    for (auto it = lines_of.constBegin(); it != lines_of.constEnd(); ++it) {
-        const QVector<int>& lines = it.value();
-        if (lines.size() < 2)
-            continue;
-        QStringList numbers;
-        for (const int line : lines)
-            numbers << QString::number(line);
-        const QString last = numbers.takeLast();
-        const QString text = what + QLatin1Char(' ') + shown.value(it.key()) + QStringLiteral(" is on rows ") +
-                             numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
-                             QStringLiteral("; none of them is imported");
-        for (const int line : lines)
-            errors.insert(line, text);
+    for (const auto& [line, place] : keyed_lines) {
+        if (keys_.at(place).rows.count() > 1)
+            key_of_line_.insert(line, place);
     }
-    return errors;
 }
 
-QHash<int, QString> repeated_cell_errors(const QVector<QStringList>& rows, int column, const QString& what)
+RepeatedKeys RepeatedKeys::of_cells(const QVector<QStringList>& rows, int column, const QString& what)
 {
     QVector<KeyedRow> keys;
     keys.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
         keys.append({rows.at(i).value(column).trimmed(), i + 2});
-    return repeated_key_errors(keys, what);
+    return RepeatedKeys(keys, what);
+}
+
+QString RepeatedKeys::take_problem(int line)
+{
+    const auto place = key_of_line_.constFind(line);
+    if (place == key_of_line_.constEnd())
+        return QString();
+    Key& key = keys_[*place];
+    if (key.told)
+        return QString();
+    key.told = true;
+    return what_ + QLatin1Char(' ') + key.shown + QStringLiteral(" is on ") + key.rows.text() +
+           QStringLiteral("; none of them is imported");
 }
 
 QString listed_errors_text(const QStringList& errors, int listed)
 {
     if (errors.isEmpty())
         return QString();
-    QString text = QString::number(errors.size()) + QStringLiteral(" error(s) occurred.\n\nFirst:\n") +
-                   errors.mid(0, listed).join(QLatin1Char('\n'));
-    if (errors.size() > listed)
-        text += QStringLiteral("\n... and ") + QString::number(errors.size() - listed) + QStringLiteral(" more.");
-    return text;
+    return QString::number(errors.size()) + QStringLiteral(" error(s) occurred.\n\nFirst:\n") +
+           listed_items(errors, listed, QStringLiteral("\n"), QStringLiteral("."));
 }
 
 QString cell_length_error(const QString& cell_name, const QString& text, int limit)

@@ -20,14 +20,49 @@ struct KeyedRow {
     QString shown{};
 };
 
-// The rows whose key stands on another row of the same file too, each with its error: "Code
-// 2100 is on rows 3 and 5; none of them is imported", the key named as its first row shows it. A
-// file that says two things about one code is not guessed at. Empty keys are left to the row's
-// own checks.
-QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QString& what);
-// The same with the trimmed cell of `column` as the key, `rows` being the lines after the
-// header (the first on line 2).
-QHash<int, QString> repeated_cell_errors(const QVector<QStringList>& rows, int column, const QString& what);
+// Rows of a file as a message names them: "row 7", "rows 2 and 3", "rows 2, 3, 4 and 5", and
+// past four the first three and a count of the rest, "rows 2, 3, 4 … and 9,997 more", so that
+// neither the message nor what it is made from grows with the file.
+class RowList {
+public:
+    void add(int line);
+    int count() const { return count_; }
+    QString text() const;
+
+private:
+    static constexpr int kNamed = 4;
+    QVector<int> first_;
+    int count_ = 0;
+};
+
+// The keys that stand on more than one row of a file. None of those rows is imported: a file
+// that says two things about one code is not guessed at. A key is one problem however many
+// rows carry it, "Code 2100 is on rows 3, 5, 9 … and 1,204 more; none of them is imported", named
+// as its first row shows it. Empty keys are left to the row's own checks.
+class RepeatedKeys {
+public:
+    RepeatedKeys(const QVector<KeyedRow>& rows, const QString& what);
+    // Keyed by the trimmed cell of `column`, `rows` being the lines after the header (the first
+    // on line 2).
+    static RepeatedKeys of_cells(const QVector<QStringList>& rows, int column, const QString& what);
+
+    // Whether the row on `line` carries a key that another row carries too.
+    bool contains(int line) const { return key_of_line_.contains(line); }
+    // The problem of the key on `line`, for the first of its rows to be refused; empty for the
+    // others, which it names already, and for a line whose key is not repeated.
+    QString take_problem(int line);
+
+private:
+    struct Key {
+        QString shown;
+        RowList rows;
+        bool told = false;
+    };
+    QString what_;
+    QVector<Key> keys_;
+    // The lines of repeated keys only, with their key's place in keys_.
+    QHash<int, int> key_of_line_;
+};
 
 // "{count} error(s) occurred." and, when any, the first `listed` errors one per line and
 // "... and {n} more." under "First:", as the imports' summaries end. Empty for no errors.

@@ -21,9 +21,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPair>
+#include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -370,6 +375,35 @@ void forget_journal_totals(const QString& path)
 
 }  // namespace
 
+QDateTime backup_made_at(const QFileInfo& backup)
+{
+    static const QRegularExpression stamp(QStringLiteral("_(\\d{8}_\\d{6})\\.db$"));
+    const QRegularExpressionMatch match = stamp.match(backup.fileName());
+    if (match.hasMatch()) {
+        const QDateTime named = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd_HHmmss"));
+        if (named.isValid())
+            return named;
+    }
+    return backup.lastModified();
+}
+
+void sort_backups_newest_first(QFileInfoList& backups)
+{
+    QVector<QPair<QDateTime, QFileInfo>> dated;
+    dated.reserve(backups.size());
+    for (const QFileInfo& backup : backups)
+        dated.append({backup_made_at(backup), backup});
+    std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        if (a.second.lastModified() != b.second.lastModified())
+            return a.second.lastModified() > b.second.lastModified();
+        return a.second.fileName() > b.second.fileName();
+    });
+    for (int i = 0; i < dated.size(); ++i)
+        backups[i] = dated.at(i).second;
+}
+
 BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
                                                     const QString& backup_name)
 {
@@ -390,7 +424,7 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
         DemoWritableGuard writable(source_db_path);
         SqliteConnection source(source_db_path, SqliteConnection::OpenMode::ReadWrite);
         QString error;
-        if (!backup_database_file(source, backup_path, &error))
+        if (!backup_database_file(source, backup_path, &error, CopyTimes::Written))
             return {false, QString(), QStringLiteral("Backup failed: ") + error};
         const QFileInfo written(backup_path);
         if (!written.isFile() || written.size() == 0)
@@ -490,7 +524,9 @@ QVector<BackupFileInfo> BackupRestoreService::list_backups(const QString& backup
     const QDir dir(backup_dir);
     if (backup_dir.isEmpty() || !dir.exists())
         return backups;
-    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Time))
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files);
+    sort_backups_newest_first(files);
+    for (const QFileInfo& info : files)
         backups.append({info.absoluteFilePath(), info.fileName(), info.size(), info.lastModified()});
     return backups;
 }

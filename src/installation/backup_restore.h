@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QVector>
 
@@ -30,13 +31,22 @@ struct BackupFileInfo {
     QDateTime modified;  // local time
 };
 
+// When a backup was made: the local date and time its name carries ("..._YYYYMMDD_HHMMSS.db", as
+// backup_database names it), else, for a name without a real date and time, the file's
+// modification time. Never the books' own file time, which stands still while they are in a
+// write-ahead log.
+QDateTime backup_made_at(const QFileInfo& backup);
+// Newest made first; backups made in the same second by file time, then by name.
+void sort_backups_newest_first(QFileInfoList& backups);
+
 // Copies a database file to a backup and a backup back over a database file. Knows nothing of
 // pages or connections: the caller closes its own connection before a restore and opens the
 // file again afterwards through open_mode_database. No operation throws; failures come back
 // with their text.
 class BackupRestoreService {
 public:
-    // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db".
+    // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db"; its file
+    // times are those of the moment it was written.
     static BackupResult backup_database(const QString& source_db_path, const QString& backup_dir,
                                         const QString& backup_name = QString());
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before
@@ -49,7 +59,7 @@ public:
     // The same, as the sentence that ends a failed restore's message.
     static QString put_back_note(const QString& safety_path, const QString& target_db_path);
 
-    // The ".db" files of the folder, newest first.
+    // The ".db" files of the folder, newest made first (backup_made_at).
     static QVector<BackupFileInfo> list_backups(const QString& backup_dir);
     static qint64 get_backup_size(const QString& backup_dir);
     // "1.50 KB", "500.00 B".

@@ -100,8 +100,8 @@ void discard_staged(const QString& staged)
 }
 
 // Makes a temporary file beside `target`, lets `fill` write the database into it and gives it
-// the times of `times_from` and the private mode. Returns its path, or an empty string when it
-// could not be made (nothing is left behind then).
+// the times of `times_from` (when given) and the private mode. Returns its path, or an empty
+// string when it could not be made (nothing is left behind then).
 QString stage_database(const QString& times_from, const QString& target,
                        const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
 {
@@ -123,7 +123,8 @@ QString stage_database(const QString& times_from, const QString& target,
         return QString();
     }
     temporary.close();
-    copy_file_times(times_from, temporary_path);
+    if (!times_from.isEmpty())
+        copy_file_times(times_from, temporary_path);
     // A copy of the books is as private as the books, whatever the source's mode.
     private_files::make_file_private(temporary_path);
     return temporary_path;
@@ -137,10 +138,11 @@ QString stage_bytes(const QString& source, const QString& target, QString* error
         error);
 }
 
-QString stage_backup(SqliteConnection& source, const QString& target, QString* error)
+QString stage_backup(SqliteConnection& source, const QString& target, QString* error,
+                     CopyTimes times = CopyTimes::Source)
 {
     return stage_database(
-        source.path(), target,
+        times == CopyTimes::Source ? source.path() : QString(), target,
         [&source](QTemporaryFile& temporary, QString* fill_error) {
             temporary.close();
             return write_backup(source, temporary.fileName(), fill_error);
@@ -257,9 +259,9 @@ bool copy_database_bytes(const QString& source, const QString& target, QString* 
     return place_staged(stage_bytes(source, target, error), target, error);
 }
 
-bool backup_database_file(SqliteConnection& source, const QString& target, QString* error)
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error, CopyTimes times)
 {
-    return place_staged(stage_backup(source, target, error), target, error);
+    return place_staged(stage_backup(source, target, error, times), target, error);
 }
 
 namespace {
@@ -300,6 +302,22 @@ QStringList remove_unfinished_backups(const QString& backup_dir)
     static const QRegularExpression unfinished(
         QStringLiteral("^.+_backup_\\d{8}_\\d{6}\\.db\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
     return remove_unfinished(folder, unfinished);
+}
+
+bool holds_sqlite_bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    // The database header, the log's magic number (either byte order of its checksums) and the
+    // journal's.
+    static const QByteArray database("SQLite format 3\0", 16);
+    static const QByteArray log_big("\x37\x7f\x06\x83", 4);
+    static const QByteArray log_little("\x37\x7f\x06\x82", 4);
+    static const QByteArray journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return head.startsWith(database) || head.startsWith(log_big) || head.startsWith(log_little)
+           || head.startsWith(journal);
 }
 
 bool copy_file_times(const QString& source, const QString& target)

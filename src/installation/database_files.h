@@ -44,8 +44,13 @@ void discard_staged_copy(const QString& staged);
 // The same byte for byte, without opening the source as a database (a file SQLite cannot read).
 bool copy_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
 
+// Whose file times a copy read from a connection carries: the source's, or the moment it was
+// written (a backup, which is ordered by when it was made).
+enum class CopyTimes { Source, Written };
+
 // The same, reading from a connection that is already open on the source database.
-bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr,
+                          CopyTimes times = CopyTimes::Source);
 
 // Puts the database file `staged` in place of `target` (synced, renamed, folder synced),
 // removing any companions left beside `target` first. Callers move a user's database aside
@@ -61,6 +66,10 @@ QStringList remove_unfinished_copies(const QString& db_path);
 // The same for a backup folder: the unfinished "<name>_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part"
 // copies of an interrupted backup, with their companions.
 QStringList remove_unfinished_backups(const QString& backup_dir);
+
+// Whether a file begins with SQLite's own bytes: a database, a write-ahead log or a rollback
+// journal, whatever its name.
+bool holds_sqlite_bytes(const QString& path);
 
 // Sets the modification and access times of `target` to those of `source`.
 bool copy_file_times(const QString& source, const QString& target);

@@ -25,11 +25,16 @@ struct ItemState {
     bool may_change = false;
 };
 
+// How a rewritten journal balances once its control line moved: a receipt or payment keeps its
+// bank figure and books the rest on the exchange account; a note puts it on its largest other
+// line; the document's own journal books it on the exchange account beside its own lines.
+enum class Balancing { Settlement, Note, Document };
+
 // Sets the journal's control lines to take `change` more off the control account (on the largest
-// of them), then balances the journal: a settlement on the exchange account, a note on its
-// largest other line.
-void rewrite_item(DatabaseService& db, const ClearedDocument& document, const ClearingItem& item,
-                  qint64 journal_id, double change)
+// of them), then balances the journal as `balancing` says. `name` ("Payment PAY-00001", "Bill
+// BILL000001") names the exchange line.
+void rewrite_control_line(DatabaseService& db, const ClearedDocument& document, const QString& name,
+                          Balancing balancing, qint64 journal_id, double change)
 {
     QVector<JournalLine> lines = load_journal_lines(db, journal_id);
     int largest = -1;
@@ -52,13 +57,18 @@ void rewrite_item(DatabaseService& db, const ClearedDocument& document, const Cl
     else
         control.debit = round_money(control.debit - signed_change);
 
-    if (item.settlement) {
+    if (balancing != Balancing::Note) {
+        const QString gain = QStringLiteral("FX Gain on ") + name;
+        const QString loss = QStringLiteral("FX Loss on ") + name;
         const QString exchange = find_realised_exchange_account(db);
         QVector<JournalLine> kept;
         double debits = 0.0;
         double credits = 0.0;
         for (JournalLine line : lines) {
-            if (!exchange.isEmpty() && line.account_code == exchange)
+            // A settlement's exchange line is worked out anew; a document's lines on the exchange
+            // account are its own, all but the one this rule wrote.
+            if (!exchange.isEmpty() && line.account_code == exchange &&
+                (balancing == Balancing::Settlement || line.description == gain || line.description == loss))
                 continue;
             line.keep_amount = true;
             line.debit = round_money(line.debit);
@@ -72,15 +82,28 @@ void rewrite_item(DatabaseService& db, const ClearedDocument& document, const Cl
             if (exchange.isEmpty())
                 throw DatabaseError(QStringLiteral("Account 2044 is missing from the chart of accounts, so the "
                                                    "exchange difference of ") +
-                                    item.name + QStringLiteral(" cannot be posted."));
+                                    name + QStringLiteral(" cannot be posted."));
             if (difference > 0.0)
-                kept.append({exchange, 0.0, difference, QStringLiteral("FX Gain on ") + item.name});
+                kept.append({exchange, 0.0, difference, gain});
             else
-                kept.append({exchange, -difference, 0.0, QStringLiteral("FX Loss on ") + item.name});
+                kept.append({exchange, -difference, 0.0, loss});
         }
         lines = kept;
     }
     replace_journal_lines(db, journal_id, lines);
+}
+
+bool journal_locked(DatabaseService& db, qint64 journal_id)
+{
+    const Records dates = db.query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {journal_id});
+    return !dates.isEmpty() && db.is_period_locked(dates.first().value(QStringLiteral("entry_date")).toString());
+}
+
+bool has_control_line(DatabaseService& db, const ClearedDocument& document, qint64 journal_id)
+{
+    const QVector<JournalLine> lines = load_journal_lines(db, journal_id);
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const JournalLine& line) { return line.account_code == document.control_account; });
 }
 
 }  // namespace
@@ -103,8 +126,8 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
     });
     if (document.reference.isEmpty() || document.control_account.isEmpty())
         return;
-    const Records journals =
-        db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ?"), {document.reference});
+    const Records journals = db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ? ORDER BY id"),
+                                      {document.reference});
     if (journals.isEmpty())
         return;
     double posted = 0.0;
@@ -119,6 +142,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
     double open = document.total;
     double cleared = 0.0;
     int last_changeable = -1;
+    bool any_closed = false;
     for (int i = 0; i < items.size(); ++i) {
         const ClearingItem& item = items.at(i);
         ItemState state;
@@ -131,9 +155,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
         }
         bool locked = false;
         for (const qint64 journal_id : item.journal_ids) {
-            const Records dates =
-                db.query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {journal_id});
-            if (!dates.isEmpty() && db.is_period_locked(dates.first().value(QStringLiteral("entry_date")).toString()))
+            if (journal_locked(db, journal_id))
                 locked = true;
             for (const JournalLine& line : load_journal_lines(db, journal_id)) {
                 if (line.account_code != document.control_account)
@@ -144,6 +166,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
             }
         }
         state.may_change = !locked && state.journal_id != 0;
+        any_closed = any_closed || locked;
         if (!state.may_change)
             state.wanted = state.current;
         else
@@ -152,15 +175,31 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
         states.append(state);
     }
 
-    // Older postings may leave pennies between the sum of the rule and the document's own
-    // posting; the last journal that may change takes them, never more than rounding leaves.
+    // Older postings, or those of a closed period worked out from the document's earlier total,
+    // may leave pennies between the sum of the rule and the document's own posting; the last
+    // journal that may change takes them, never more than rounding leaves. When every one lies in
+    // a closed period, the document's own journal (in the open period, as the document may be
+    // edited) takes them, the difference on the exchange account.
     const double remainder = round_money(posted - control_amount(open, document.rate) - cleared);
-    if (remainder != 0.0 && last_changeable >= 0 && std::fabs(remainder) <= 0.01 * (items.size() + 2))
-        states[last_changeable].wanted = round_money(states.at(last_changeable).wanted + remainder);
+    if (remainder != 0.0 && std::fabs(remainder) <= 0.01 * (items.size() + 2)) {
+        if (last_changeable >= 0) {
+            states[last_changeable].wanted = round_money(states.at(last_changeable).wanted + remainder);
+        } else if (any_closed) {
+            for (const Record& journal : journals) {
+                const qint64 id = journal.value(QStringLiteral("id")).toLongLong();
+                if (journal_locked(db, id) || !has_control_line(db, document, id))
+                    continue;
+                rewrite_control_line(db, document, document.name, Balancing::Document, id, remainder);
+                break;
+            }
+        }
+    }
 
     for (const ItemState& state : states) {
         if (!state.may_change || same_money(state.wanted, state.current))
             continue;
-        rewrite_item(db, document, items.at(state.item), state.journal_id, round_money(state.wanted - state.current));
+        const ClearingItem& item = items.at(state.item);
+        rewrite_control_line(db, document, item.name, item.settlement ? Balancing::Settlement : Balancing::Note,
+                             state.journal_id, round_money(state.wanted - state.current));
     }
 }

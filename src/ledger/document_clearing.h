@@ -28,6 +28,7 @@ struct ClearedDocument {
     bool document_debits = true;
     double total = 0.0;  // in the document's currency
     double rate = 1.0;   // its posting rate
+    QString name;        // "Bill BILL000001": names what its own journal books on the exchange account
 };
 
 // A receipt, payment or note that clears part of a document. They stand against it by date,
@@ -49,7 +50,9 @@ struct ClearingItem {
 
 // Sets the control lines of the items' journals to what the rule above gives, in order, so that
 // the control account holds exactly the document's rounded open balance; a rounding remainder
-// left by older postings goes to the last journal that may change. Journals dated in a closed
+// left by older postings goes to the last journal that may change, or, when all of them lie in a
+// closed period, to the document's own journal when it does not (its control line, the difference
+// "FX Gain on {name}" or "FX Loss on {name}" on the exchange account). Journals dated in a closed
 // period are left as they are. Nothing happens to a document without a journal. Writes in the
 // caller's transaction; throws DatabaseError when a difference has no exchange account to go to.
 void align_clearing_journals(DatabaseService& db, const ClearedDocument& document, QVector<ClearingItem> items);

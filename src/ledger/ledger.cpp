@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/reference_match.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/currency_converter.h"
 #include "ledger/posting_scan.h"
 #include "ledger/posting_totals.h"
@@ -735,20 +736,18 @@ bool LedgerEngine::is_profit_and_loss_category(const QString& category)
 std::vector<LedgerEngine::ProfitAccount> LedgerEngine::profit_accounts()
 {
     std::vector<ProfitAccount> accounts;
-    db_.query_each(
-        QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"), {},
-        [&](const RowView& row) {
-            ProfitAccount account{row.text(0), row.text(1), row.text(2), ProfitGroup::Expenses};
-            if (!is_profit_and_loss_category(account.category) && account.code.trimmed() != kFxCode)
-                return;
-            if (account.code.trimmed() != kFxCode) {
-                if (account.category == kIncomeCategory)
-                    account.group = ProfitGroup::Revenue;
-                else if (account.category == kTaxationCategory)
-                    account.group = ProfitGroup::Taxation;
-            }
-            accounts.push_back(std::move(account));
-        });
+    for (const ChartAccount& chart : chart_accounts(db_, ChartOrder::Stored)) {
+        ProfitAccount account{chart.code, chart.name, chart.category, ProfitGroup::Expenses};
+        if (!is_profit_and_loss_category(account.category) && account.code.trimmed() != kFxCode)
+            continue;
+        if (account.code.trimmed() != kFxCode) {
+            if (account.category == kIncomeCategory)
+                account.group = ProfitGroup::Revenue;
+            else if (account.category == kTaxationCategory)
+                account.group = ProfitGroup::Taxation;
+        }
+        accounts.push_back(std::move(account));
+    }
     return accounts;
 }
 

@@ -149,9 +149,9 @@ public:
     int update_system_journal_date(const QString& reference, const QString& old_date,
                                    const QString& new_date, const QString& description);
 
-    // The profit-and-loss accounts: active accounts of the categories Income, Cost of Sale,
-    // Admin Expenses, Depreciation(P&L), Finance Cost, Forex Gain/Loss and Taxation(P&L), and
-    // 2044 whatever its category, in the chart's stored order. 2044 always counts among the
+    // The profit-and-loss accounts: accounts, active or not, of the categories Income, Cost of
+    // Sale, Admin Expenses, Depreciation(P&L), Finance Cost, Forex Gain/Loss and Taxation(P&L),
+    // and 2044 whatever its category, in the chart's stored order. 2044 always counts among the
     // expenses, as the profit and loss lists it.
     enum class ProfitGroup { Revenue, Expenses, Taxation };
     struct ProfitAccount {

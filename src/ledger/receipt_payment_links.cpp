@@ -47,21 +47,19 @@ QVector<NamedBankLine> bank_lines_naming(DatabaseService& db, const QString& num
     QVector<NamedBankLine> lines;
     if (number.trimmed().isEmpty())
         return lines;
-    db.query_each(QStringLiteral("SELECT id, bank_account_id, description FROM bank_transactions "
+    db.query_each(QStringLiteral("SELECT id, bank_account_id, description, transaction_date FROM bank_transactions "
                                  "WHERE instr(upper(description), upper(?)) > 0 ORDER BY id"),
                   {number}, [&](const RowView& row) {
                       if (contains_reference(row.text(2), number))
-                          lines.append({row.integer(0), row.integer(1)});
+                          lines.append({row.integer(0), row.integer(1), row.text(3)});
                   });
     return lines;
 }
 
-QSet<qint64> delete_bank_lines_naming(DatabaseService& db, const QString& number)
+QVector<NamedBankLine> delete_bank_lines_naming(DatabaseService& db, const QString& number)
 {
-    QSet<qint64> accounts;
-    for (const NamedBankLine& line : bank_lines_naming(db, number)) {
+    const QVector<NamedBankLine> lines = bank_lines_naming(db, number);
+    for (const NamedBankLine& line : lines)
         db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {line.id});
-        accounts.insert(line.bank_account_id);
-    }
-    return accounts;
+    return lines;
 }

@@ -2,7 +2,6 @@
 
 #include "ledger/document_number_trials.h"
 
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -25,9 +24,10 @@ int delete_receipt_payment_journals(DatabaseService& db, DocumentNumberKind kind
 struct NamedBankLine {
     qint64 id = 0;
     qint64 bank_account_id = 0;
+    QString date;  // transaction_date
 };
 QVector<NamedBankLine> bank_lines_naming(DatabaseService& db, const QString& number);
 
-// Deletes those lines; returns the bank accounts that lost lines, whose stored running balances
-// the caller recomputes in the same transaction.
-QSet<qint64> delete_bank_lines_naming(DatabaseService& db, const QString& number);
+// Deletes those lines and returns them: the caller recomputes the stored running balances of
+// their accounts from their days on, in the same transaction.
+QVector<NamedBankLine> delete_bank_lines_naming(DatabaseService& db, const QString& number);

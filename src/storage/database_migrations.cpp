@@ -127,6 +127,9 @@ void migrate_document_columns(DatabaseService& db, const MigrationStep& step)
         add_column(db, "sales_receipts", "notes");
         add_column(db, "purchase_payments", "notes");
     });
+    // Transfers written before it carry none; they are found by their day, text and amounts.
+    announced_step(db, step, "Bank transactions transfer link migration error: ", "bank_transactions",
+                   "transfer_journal_id", "idx_bank_transactions_transfer_journal");
 }
 
 }  // namespace

@@ -235,7 +235,11 @@ std::vector<Table> build_tables()
                   {"balance", "REAL"},
                   {"nominal_code", "TEXT", "chart_of_accounts(code)"},
                   created_at(),
-                  appended("attachment_path", "TEXT")},
+                  appended("attachment_path", "TEXT"),
+                  // The journal of the inter-bank transfer the line is one side of, on both its
+                  // lines: what finds the two lines and the journal again as one. No foreign key:
+                  // the two lines stay paired when the journal alone is deleted.
+                  appended("transfer_journal_id", "INTEGER")},
                  {}});
     t.push_back({"journal_entries",
                  {id_column(),
@@ -398,6 +402,9 @@ std::vector<Index> build_indexes()
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         // The register's order: an account's lines by date, then id, read without sorting.
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
+        // A transfer's lines by their journal, and whether a journal is any transfer's.
+        {"idx_bank_transactions_transfer_journal", "bank_transactions", "transfer_journal_id",
+         QStringLiteral("transfer_journal_id IS NOT NULL")},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},
         // The accounts the document lines name, found without reading every line (the chart of
         // accounts' Delete buttons, and the store's own check when an account is deleted).
@@ -643,7 +650,8 @@ void DatabaseService::init_database()
     static const QSet<QString> migration_indexes = {
         QStringLiteral("idx_sales_receipts_bank_account"), QStringLiteral("idx_purchase_payments_bank_account"),
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
-        QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end")};
+        QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end"),
+        QStringLiteral("idx_bank_transactions_transfer_journal")};
     // Indexes a later version added are built from their tables' rows once: on a large book a
     // step the opening tells of, counted in rows.
     QSet<QString> present;

@@ -408,6 +408,20 @@ TEST_F(BankAccountsTest, RegisterBalancesOfForeignAccountsEnterTheTotalAtTodaysR
     EXPECT_EQ(card_balance_text(card_named(summary, "Yen")), "¥ JPY | Balance: ¥1,000.00");
 }
 
+TEST_F(BankAccountsTest, InactiveBankAndCashAccountsStillCountInTheTotal)
+{
+    // Inactive closes an account to new entries; what it holds stays in the total.
+    const qint64 current = book.add_bank_account("Current", LedgerBook::current_account());
+    book.add_bank_line(current, "2024-03-01", 500.0, LedgerBook::sales(), "Takings");
+    book.add_journal("2024-02-01", {{LedgerBook::savings_account(), 200.0, 0.0}, {LedgerBook::sales(), 0.0, 200.0}});
+    book.set_account_active(LedgerBook::current_account(), false);
+    book.set_account_active(LedgerBook::savings_account(), false);
+
+    const BankCardsSummary summary = load_bank_account_cards(db(), kToday);
+    EXPECT_NEAR(card_named(summary, "Current").balance, 500.0, 1e-9);
+    EXPECT_NEAR(summary.total, 700.0, 1e-9);
+}
+
 TEST_F(BankAccountsTest, CardTitlesNameNumberAndBank)
 {
     BankAccountCard card;

@@ -204,6 +204,53 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.startsWith("CSV must contain either:"));
 }
 
+// Rows without an active nominal code go to 2045 Suspense, or to the control account when they
+// read as transfers. An account of those that is inactive, or missing, takes none of them: the
+// answer names the rows once, with what to do, and the others import.
+TEST_F(BankFilesTest, RowsWhoseFallbackAccountIsInactiveOrMissingAreRefusedAndNamed)
+{
+    const QStringList headers{"Date", "Description", "Amount", "Nominal Code"};
+    const QVector<QStringList> rows = {{"05/04/2024", "Stationery", "-3.50", "2000"},
+                                       {"06/04/2024", "Unknown", "-4.00", ""},
+                                       {"07/04/2024", "Refund", "5.00", "1100"},
+                                       {"08/04/2024", "Internal transfer", "-30.00", ""},
+                                       {"09/04/2024", "Mystery", "-1.00", "9999"}};
+    book.set_account_active(PurchaseBook::other_income(), false);
+    book.set_account_active("2045", false);
+    const BankImportOutcome inactive = statement(headers, rows);
+    EXPECT_EQ(inactive.imported, 2) << inactive.message.toStdString();
+    EXPECT_EQ(inactive.errors, 1);
+    EXPECT_EQ(inactive.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(inactive.message.startsWith(
+        "Imported 2 transaction(s).\n\n1 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is "
+        "inactive: none of them is imported. Make 2045 active in the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n\n"))
+        << inactive.message.toStdString();
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("description").toString() + " " + line.value("nominal_code").toString();
+    EXPECT_EQ(stored, QStringList({"Stationery 2000", "Internal transfer 5490"}));
+
+    // The control account made inactive, and 2045 gone from the chart.
+    db().execute("DELETE FROM bank_transactions");
+    db().execute("UPDATE chart_of_accounts SET is_active = 0 WHERE code = '5490'");
+    db().execute("DELETE FROM chart_of_accounts WHERE code = '2045'");
+    const BankImportOutcome missing = statement(headers, rows);
+    EXPECT_EQ(missing.imported, 1) << missing.message.toStdString();
+    EXPECT_EQ(missing.errors, 2);
+    EXPECT_TRUE(missing.message.startsWith(
+        "Imported 1 transaction(s).\n\n2 error(s) occurred.\n\nFirst:\n"
+        "Rows 3, 4 and 6 have no active nominal code, and 2045 Suspense, the account for such lines, is not in the "
+        "chart of accounts: none of them is imported. Add 2045 to the chart of accounts, or give these rows a nominal "
+        "code, and import the file again.\n"
+        "Row 5 has no active nominal code, and 5490 Bank and Cash (Control a/c), the account for such lines, is "
+        "inactive: it is not imported. Make 5490 active in the chart of accounts, or give the row a nominal code, and "
+        "import the file again.\n\n"))
+        << missing.message.toStdString();
+    ASSERT_EQ(lines().size(), 1);
+}
+
 TEST_F(BankFilesTest, ARowTheDatabaseRefusesIsNamedAndTheOthersStayWithTheirTotals)
 {
     db().execute("CREATE TRIGGER refuse_bad AFTER INSERT ON bank_transactions WHEN NEW.description = 'Bad' "
@@ -255,6 +302,42 @@ TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
         amounts << line.value("transaction_date").toString() + " " + number_text(line.value("amount").toDouble());
     EXPECT_EQ(amounts, QStringList({"2024-05-01 5.0", "2024-05-02 -1.5", "2024-05-03 -8.0", "2024-05-04 -2.0",
                                     "2026-02-01 12.0", "2026-02-02 -8.0", "2024-05-05 -1008.4", "2024-05-06 3.2"}));
+}
+
+// A mobile bank's own export: a signed Amount among sixteen columns, one of them "Receipt" (links
+// to photos of receipts), which is no money column beside an Amount. A lone "Credit" beside an
+// Amount is read the same way; alone it stays the statement's one amount.
+TEST_F(BankFilesTest, AMobileBanksExportIsReadByItsSignedAmount)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("mobile.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Transaction ID,Date,Time,Type,Name,Emoji,Category,Amount,Currency,Local amount,Local currency,"
+               "Notes and #tags,Address,Receipt,Description,Category split\n"
+               "tx_0001,02/05/2024,09:12:03,Faster payment,Acme Ltd,,Income,1500.00,GBP,1500.00,GBP,Invoice 12,,,"
+               "ACME LTD INV 12,\n"
+               "tx_0002,03/05/2024,12:30:45,Card payment,Pret,\xF0\x9F\xA5\xAA,Eating out,-4.75,GBP,-4.75,GBP,,"
+               "\"1 High St, London\",,PRET A MANGER,\n"
+               "tx_0003,04/05/2024,16:02:10,Card payment,Staples,,Shopping,-23.99,GBP,-23.99,GBP,printer paper,"
+               "2 Low St,https://receipts.example/r/3,STAPLES 123,\n");
+    file.close();
+    ScriptedUserInteraction ui;
+    const std::optional<CsvImport> read = ImportExportHelper::import_from_csv(file.fileName());
+    ASSERT_TRUE(read);
+    const BankImportOutcome outcome = statement(read->headers, read->rows);
+    EXPECT_EQ(outcome.imported, 3) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.errors, 0);
+
+    const BankImportOutcome credit_and_amount =
+        statement({"Date", "Description", "Credit", "Amount"}, {{"05/05/2024", "Card refund", "Yes", "-7.10"}});
+    EXPECT_EQ(credit_and_amount.imported, 1) << credit_and_amount.message.toStdString();
+
+    QStringList stored;
+    for (const Record& line : lines())
+        stored << line.value("transaction_date").toString() + " " + line.value("description").toString() + " " +
+                      number_text(line.value("amount").toDouble());
+    EXPECT_EQ(stored, QStringList({"2024-05-02 ACME LTD INV 12 1500.0", "2024-05-03 PRET A MANGER -4.75",
+                                   "2024-05-04 STAPLES 123 -23.99", "2024-05-05 Card refund -7.1"}));
 }
 
 // Bad statement rows: each named with its cell and why, none written (nor the account's balances).

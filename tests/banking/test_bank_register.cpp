@@ -7,6 +7,8 @@
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using testing_support::LedgerBook;
@@ -206,17 +208,17 @@ TEST_F(BankRegisterTest, LabelsLookedUpOneLineAtATimeMatchTheWholeBooksLabels)
     EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00004"), "Customer: C003");
     EXPECT_EQ(look_up_party_label(db(), "Payment PAY-00008"), "Supplier: Named Only");
 
-    // Left for later, the lines carry no labels; a search still needs and finds them.
+    // Read as they are shown, the lines carry no labels; a search still needs and finds them.
     const qint64 receipt_line = book.add_bank_line(account, "2024-03-01", 500.0, LedgerBook::debtors(),
                                                    "Receipt RCP-00012 - Invoice INV-00003");
-    const RegisterFill later = load_register(db(), account, {}, PartyLabels::Later);
-    ASSERT_EQ(later.lines.size(), 1);
-    EXPECT_TRUE(later.party_labels_later);
-    EXPECT_TRUE(later.lines[0].party_label.isEmpty());
-    const RegisterFill searched = load_register(db(), account, {"", "", " acme "}, PartyLabels::Later);
-    EXPECT_FALSE(searched.party_labels_later);
-    EXPECT_EQ(ids(searched), (QVector<qint64>{receipt_line}));
-    EXPECT_EQ(searched.lines[0].party_label, "Customer: C001 - Acme");
+    const RegisterAccount current = read_register_account(db(), account);
+    const QVector<RegisterLine> page = load_register_page(db(), {account, "", ""}, current, std::nullopt, false, 0, 10);
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_TRUE(page[0].party_label.isEmpty());
+    const auto searched = order_register(db(), {account, "", ""}, " acme ", std::nullopt, [] { return false; });
+    ASSERT_TRUE(searched.has_value());
+    ASSERT_EQ(searched->size(), 1);
+    EXPECT_EQ(searched->at(0).id, receipt_line);
 }
 
 TEST_F(BankRegisterTest, PartyLabelsTakeTheFormsTheirPartyHas)
@@ -424,6 +426,78 @@ TEST_F(BankRegisterTest, NominalChoicesAreActiveAccountsSearchedByCodeOrName)
         EXPECT_NE(nominal.code, LedgerBook::rent());
     EXPECT_TRUE(nominal_account_matches({"5010", "Current Account"}, "10 - cur"));
     EXPECT_TRUE(nominal_account_matches({"5010", "Current Account"}, ""));
+}
+
+}  // namespace
+
+namespace {
+
+// The register read a stretch at a time, balances from the kept day totals, equals the register
+// read whole, after every kind of write to the lines: wherever a stretch starts, forwards or back.
+TEST_F(BankRegisterTest, StretchesReadAsShownEqualTheWholeRegisterAfterEveryWrite)
+{
+    set_opening(account, 250.0);
+    for (int i = 0; i < 40; ++i)
+        line_with_id(1000 - i * 7, account, QDate(2024, 1, 1).addDays(i % 9).toString("yyyy-MM-dd"),
+                     (i % 5 - 2) * 10.25 + 0.1, "Line " + QString::number(i));
+    const qint64 savings = book.add_bank_account("Savings", LedgerBook::savings_account());
+    book.add_bank_line(savings, "2024-01-03", 999.0, LedgerBook::sales());
+
+    const struct {
+        const char* write;
+        QString sql;
+    } writes[] = {
+        {"nothing", QString()},
+        {"a line before every other", "INSERT INTO bank_transactions (id, bank_account_id, transaction_date, amount, "
+                                      "nominal_code) VALUES (5, 1, '2023-12-01', -3.3, '1000')"},
+        {"an amount changed", "UPDATE bank_transactions SET amount = amount + 100 WHERE id = 1000 - 7 * 12"},
+        {"a line moved to another day", "UPDATE bank_transactions SET transaction_date = '2024-01-08' WHERE id = 1000"},
+        {"a line deleted", "DELETE FROM bank_transactions WHERE id = 1000 - 7 * 20"},
+        {"a day emptied", "DELETE FROM bank_transactions WHERE transaction_date = '2024-01-04'"},
+        {"the opening changed", "UPDATE bank_accounts SET opening_balance = -50 WHERE id = 1"},
+    };
+    ASSERT_EQ(account, 1);
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        if (!w.sql.isEmpty())
+            db().execute(w.sql);
+        const RegisterAccount shown = read_register_account(db(), account);
+        for (const RegisterFilter& filter : {RegisterFilter{}, RegisterFilter{"03/01/2024", "07/01/2024", ""}}) {
+            const QVector<RegisterLine> whole = fill(filter).lines;
+            const RegisterQuery query{account, register_date_bound(filter.from_text), register_date_bound(filter.to_text)};
+            ASSERT_EQ(count_register_lines(db(), query), whole.size());
+            const auto same = [&](const QVector<RegisterLine>& read, int first) {
+                for (int i = 0; i < read.size(); ++i) {
+                    ASSERT_LT(first + i, whole.size());
+                    EXPECT_EQ(read[i].id, whole[first + i].id);
+                    EXPECT_NEAR(read[i].balance, whole[first + i].balance, 1e-9) << read[i].id;
+                    EXPECT_EQ(read[i].nominal_text(), whole[first + i].nominal_text());
+                }
+            };
+            // From the start, after a skip, after a known place; from the end, before a place.
+            same(load_register_page(db(), query, shown, std::nullopt, false, 0, 7), 0);
+            same(load_register_page(db(), query, shown, std::nullopt, false, 9, 7), 9);
+            const RegisterPlace third{whole[2].date, whole[2].id};
+            same(load_register_page(db(), query, shown, third, false, 4, 6), 7);
+            const QVector<RegisterLine> last = load_register_page(db(), query, shown, std::nullopt, true, 2, 5);
+            same(last, whole.size() - 7);
+            same(load_register_page(db(), query, shown, third, true, 0, 5), 0);
+            EXPECT_EQ(load_register_page(db(), query, shown, third, true, 0, 5).size(), 2);
+            QVector<qint64> ids;
+            for (const RegisterLine& l : whole)
+                ids << l.id;
+            EXPECT_EQ(load_register_ids(db(), query), ids);
+        }
+    }
+}
+
+TEST_F(BankRegisterTest, AnAbandonedOrderingGivesNothing)
+{
+    book.add_bank_line(account, "2024-01-01", 1.0, LedgerBook::sales());
+    EXPECT_FALSE(order_register(db(), {account, "", ""}, "1", std::nullopt, [] { return true; }).has_value());
+    const auto kept = order_register(db(), {account, "", ""}, "1", std::nullopt, [] { return false; });
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), 1);
 }
 
 }  // namespace

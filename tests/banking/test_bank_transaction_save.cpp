@@ -214,15 +214,17 @@ protected:
 
 TEST_F(TransferEditTest, TheLinksFindTheOtherSideAndTheJournalExactly)
 {
-    const BankLineKey key = bank_line_key(line(out));
-    ASSERT_TRUE(find_transfer_other_side(db(), key));
-    EXPECT_EQ(find_transfer_other_side(db(), key)->value("id").toLongLong(), in);
-    EXPECT_EQ(find_transfer_journal(db(), key, "5010", "5020"), journal);
-    EXPECT_EQ(find_transfer_journal(db(), bank_line_key(line(other_out)), "5010"), other_journal);
+    // Written without the link, as an older book holds its transfers.
+    const TransferSides sides = find_transfer(db(), bank_line_key(line(out)));
+    ASSERT_TRUE(sides.other_side);
+    EXPECT_EQ(sides.other_side->value("id").toLongLong(), in);
+    EXPECT_EQ(sides.journal, journal);
+    EXPECT_FALSE(sides.linked);
+    EXPECT_EQ(find_transfer(db(), bank_line_key(line(other_out))).journal, other_journal);
     // A line of the same sign is no other side.
-    BankLineKey same_sign = key;
+    BankLineKey same_sign = bank_line_key(line(out));
     same_sign.amount = 100;
-    EXPECT_FALSE(find_transfer_other_side(db(), same_sign));
+    EXPECT_FALSE(find_transfer(db(), same_sign).other_side);
 }
 
 TEST_F(TransferEditTest, ANewDescriptionAndDateReachTheOtherLineAndTheJournal)

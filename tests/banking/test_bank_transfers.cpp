@@ -74,6 +74,12 @@ TEST_F(BankTransferTest, ATransferWritesBothLinesAndOneBalancedJournal)
     EXPECT_EQ(amounts_of(current), QVector<double>{-100.0});
     EXPECT_EQ(amounts_of(savings), QVector<double>{100.0});
     EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE nominal_code = '5001'").first().value("n").toInt(), 2);
+    // Both lines carry the journal: what finds the three again as one.
+    EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE transfer_journal_id = ?", {outcome.journal_id})
+                  .first()
+                  .value("n")
+                  .toInt(),
+              2);
     EXPECT_EQ(lines_of(outcome.reference),
               QStringList({"5020 100.00 0.00 Transfer received from Current", "5010 0.00 100.00 Transfer to Savings"}));
     EXPECT_TRUE(outcome.message.startsWith("Interbank transfer completed successfully!\n\nFrom: Current\nTo: Savings\n"

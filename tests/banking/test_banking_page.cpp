@@ -324,10 +324,12 @@ TEST_F(BankingPageTest, TheHeaderBoxTicksTheRowsShownAndFollowsThem)
     page->select_account(current);
     widgets().search_input()->setText("a");  // all three
     widgets().search_input()->setText("Alpha");
+    widgets().finish_register_reads();
 
     widgets().select_all_checkbox()->click();
     EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({a}));
     widgets().search_input()->clear();
+    widgets().finish_register_reads();
     EXPECT_FALSE(widgets().select_all_checkbox()->isChecked());
 
     widgets().select_all_checkbox()->click();
@@ -357,6 +359,7 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     click_cell(row_of(a), Column::Tick);
     click_cell(row_of(b), Column::Tick);
     widgets().search_input()->setText("window");
+    widgets().finish_register_reads();
     EXPECT_EQ(widgets().register_model()->rowCount(), 1);
     EXPECT_TRUE(widgets().selection_total_label()->text().startsWith("Selected 2 transactions")) << widgets().selection_total_label()->text().toStdString();
 
@@ -372,6 +375,7 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     });
     widgets().bulk_action_combo()->setCurrentIndex(2);
     page->on_bulk_action_selected(2);
+    widgets().finish_register_reads();
 
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Nominal code assigned to 2 transaction(s).")) << ui.transcript().toStdString();
     EXPECT_EQ(nominal_of(a), LedgerBook::bank_charges());
@@ -467,6 +471,7 @@ TEST_F(BankingPageTest, PartyLabelsAndRateNotesShowFilteredAndSortedAsBefore)
     // By the text shown, labels included: "Receipt R" < "Receipt b" (upper case first).
     QHeaderView* header = widgets().transactions_table()->horizontalHeader();
     header->setSortIndicator(Column::Description, Qt::AscendingOrder);
+    widgets().finish_register_reads();
     EXPECT_EQ(widgets().register_model()->id_at(0), payment);
     EXPECT_EQ(widgets().register_model()->id_at(1), receipt);
     EXPECT_EQ(widgets().register_model()->id_at(2), plain);
@@ -474,6 +479,7 @@ TEST_F(BankingPageTest, PartyLabelsAndRateNotesShowFilteredAndSortedAsBefore)
 
     // A search finds a line by its party, and shows the label.
     widgets().search_input()->setText("zeta");
+    widgets().finish_register_reads();
     ASSERT_EQ(widgets().register_model()->rowCount(), 1);
     EXPECT_EQ(cell(0, Column::Description), "Receipt RCP-00001  [Customer: C9 - Zeta]");
     widgets().search_input()->clear();
@@ -484,6 +490,7 @@ TEST_F(BankingPageTest, PartyLabelsAndRateNotesShowFilteredAndSortedAsBefore)
     page->select_account(euro);
     for (const QString& search : {QString(), QStringLiteral("paris")}) {
         widgets().search_input()->setText(search);
+        widgets().finish_register_reads();
         ASSERT_EQ(widgets().register_model()->rowCount(), 1);
         EXPECT_EQ(widgets().register_model()->id_at(0), sale);
         EXPECT_EQ(widgets().register_model()->index(0, Column::Description).data(Qt::ToolTipRole).toString(),
@@ -502,12 +509,15 @@ TEST_F(BankingPageTest, DatesAndMoneySortByTheirValues)
     QHeaderView* header = widgets().transactions_table()->horizontalHeader();
 
     header->setSortIndicator(Column::Date, Qt::AscendingOrder);
+    widgets().finish_register_reads();
     EXPECT_EQ(widgets().register_model()->id_at(0), older);  // as text "05/01/2024" would come first
     header->setSortIndicator(Column::MoneyIn, Qt::DescendingOrder);
+    widgets().finish_register_reads();
     EXPECT_EQ(widgets().register_model()->id_at(0), older);  // £1,000.00 above £200.00
     EXPECT_EQ(widgets().register_model()->id_at(2), out);    // no money in
     // The chosen order holds across fills.
     page->load_transactions();
+    widgets().finish_register_reads();
     EXPECT_EQ(widgets().register_model()->id_at(0), older);
 
     // A click on the actions header gives the newest-first order back for good.
@@ -614,6 +624,7 @@ TEST_F(BankingPageTest, ReadFailuresAreShownAndLeaveThePageUsable)
     ScriptedUserInteraction ui;
     db().execute("ALTER TABLE bank_transactions RENAME TO bank_transactions_away");
     widgets().search_input()->setText("x");
+    widgets().finish_register_reads();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error Loading Transactions", "An error occurred while loading transactions:\n\n"))
         << ui.transcript().toStdString();
     EXPECT_EQ(widgets().register_model()->rowCount(), 0);

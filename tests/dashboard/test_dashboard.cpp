@@ -160,7 +160,7 @@ TEST_F(DashboardFiguresTest, TheMoneyCardsAreTheProfitAndLossFigures)
     EXPECT_EQ(f.symbol, "£");
 }
 
-TEST_F(DashboardFiguresTest, TheBankBalanceLeavesOutTransfersAndInactiveBanks)
+TEST_F(DashboardFiguresTest, TheBankBalanceLeavesOutTransfersButCountsInactiveBanks)
 {
     const qint64 current = book.add_bank_account("Current", LedgerBook::current_account());
     const qint64 savings = book.add_bank_account("Savings", LedgerBook::savings_account());
@@ -171,7 +171,7 @@ TEST_F(DashboardFiguresTest, TheBankBalanceLeavesOutTransfersAndInactiveBanks)
 
     const dashboard::SummaryFigures f = figures();
 
-    EXPECT_DOUBLE_EQ(f.bank_balance, 430);
+    EXPECT_DOUBLE_EQ(f.bank_balance, 630);
     EXPECT_EQ(f.transactions, 2);
 }
 

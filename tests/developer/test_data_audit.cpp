@@ -206,6 +206,9 @@ TEST(DataAuditTest, ACleanBookHasNoIssuesAndAFailingCheckBecomesAnIssueOfItsArea
     LedgerBook book;
     book.add_journal(QStringLiteral("2025-03-01"), {{LedgerBook::rent(), 100, 0}, {LedgerBook::current_account(), 0, 100}});
     EXPECT_TRUE(data_audit::run_data_audit(book.db(), kFrom, kTo, QStringLiteral("GBP")).isEmpty());
+    // The profit and loss counts an inactive account's expenses as the ledger does.
+    book.set_account_active(LedgerBook::rent(), false);
+    EXPECT_TRUE(data_audit::run_data_audit(book.db(), kFrom, kTo, QStringLiteral("GBP")).isEmpty());
 
     book.db().execute(QStringLiteral("DROP TABLE purchase_debit_note_lines"));
     book.db().execute(QStringLiteral("DROP TABLE purchase_debit_notes"));

@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -251,10 +252,9 @@ void expect_nothing_of_the_makers_machine(const QString& path, const QString& ma
         EXPECT_FALSE(table == QLatin1String("users") || table == QLatin1String("user_permissions")
                      || table == QLatin1String("email_settings") || table == QLatin1String("document_activity_log"))
             << table.toStdString() << " still counts " << sequence.value(QStringLiteral("seq")).toLongLong();
-        if (table == QLatin1String("app_settings")) {
-            EXPECT_EQ(sequence.value(QStringLiteral("seq")).toLongLong(),
-                      connection.query(QStringLiteral("SELECT MAX(id) AS n FROM app_settings")).first().value("n").toLongLong());
-        }
+        EXPECT_EQ(sequence.value(QStringLiteral("seq")).toLongLong(),
+                  connection.query(QStringLiteral("SELECT MAX(rowid) AS n FROM \"%1\"").arg(table)).first().value("n").toLongLong())
+            << table.toStdString();
     }
 }
 
@@ -587,4 +587,40 @@ TEST(PackageDatabaseTest, TheGeneratorsRowsShipAsTheyAreAndTheMakersUseGoes)
         EXPECT_GT(count_rows(as_used, QString::fromLatin1(table)), 0) << table;
     EXPECT_EQ(contents_of(as_used), contents_of(as_generated));
     app_clock::set_now_function({});
+}
+
+// A customer the makers added and deleted, suppliers they tried and removed: the template's id
+// counters count what it holds, not what the makers once had.
+TEST(PackageDatabaseTest, TheIdCountersCountOnlyTheRowsThatShip)
+{
+    ScopedDataHome home;
+    QTemporaryDir dir;
+    {
+        auto db = open_mode_database(QStringLiteral("books.db"), dir.path());
+        for (int i = 1; i <= 11; ++i)
+            db->execute(QStringLiteral("INSERT INTO customers (code, name) VALUES (?, ?)"),
+                        {QStringLiteral("C%1").arg(i), QStringLiteral("Customer %1").arg(i)});
+        db->execute(QStringLiteral("DELETE FROM customers WHERE code = 'C11'"));
+        db->execute(QStringLiteral("INSERT INTO suppliers (code, name) VALUES ('S1', 'Tried')"));
+        db->execute(QStringLiteral("DELETE FROM suppliers"));
+        db->close();
+    }
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("books.db"));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("template.db"));
+    QString error;
+    ASSERT_TRUE(package_files::copy_package_database(source, target, &error)) << error.toStdString();
+
+    SqliteConnection connection(target, SqliteConnection::OpenMode::ReadOnly);
+    QMap<QString, qint64> counters;
+    for (const Record& row : connection.query(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
+        counters.insert(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("seq")).toLongLong());
+    EXPECT_EQ(counters.value(QStringLiteral("customers")), 10);
+    EXPECT_FALSE(counters.contains(QStringLiteral("suppliers")));
+    for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
+        const qint64 highest = connection.query(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) AS n FROM \"%1\"").arg(it.key()))
+                                   .first()
+                                   .value(QStringLiteral("n"))
+                                   .toLongLong();
+        EXPECT_EQ(it.value(), highest) << it.key().toStdString();
+    }
 }

@@ -278,6 +278,14 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     EXPECT_TRUE(control.contains("Architecture: " + run_tool("dpkg", {"--print-architecture"}).trimmed()));
     EXPECT_TRUE(control.contains("Recommends: fonts-noto-color-emoji"));
     EXPECT_TRUE(control.contains("Maintainer: " + maintainer));
+    // What the package takes once installed, in KiB as dpkg counts it: each file and link rounded
+    // up to a whole KiB, each folder one.
+    qint64 kib = 0;
+    for (const QString& line : lines_of(contents)) {
+        const qint64 size = line.simplified().section(QLatin1Char(' '), 2, 2).toLongLong();
+        kib += line.startsWith(QLatin1Char('-')) ? (size + 1023) / 1024 : 1;
+    }
+    EXPECT_TRUE(control.contains(QStringLiteral("\nInstalled-Size: %1\n").arg(kib))) << control.toStdString();
     for (const QString& line : control.split('\n'))
         EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_TRUE(control.contains("libqt5svg5") && control.contains("hunspell-en-gb") &&
@@ -380,6 +388,68 @@ TEST_F(PortableTest, TheSourceArchiveLeavesOutBuildsDatabasesLogsAndHiddenFiles)
     const UserMessage message = portable_packages::source_archive_message(archive);
     EXPECT_EQ(message.title, QStringLiteral("Portable ZIP Created"));
     EXPECT_TRUE(message.text.contains("Files included: 4"));
+}
+
+// What the makers' machine leaves in a source tree: copies of the books under names no list of
+// endings knows, build trees of any name, backup folders in any letter case. The source archive
+// and the macOS folder take files by what they are, so none of them ship.
+TEST_F(PortableTest, NoCopyOfTheBooksBuildTreeOrBackupFolderIsPublished)
+{
+    const QDir root(project.path());
+    const QByteArray sqlite = QByteArray("SQLite format 3\0", 16) + QByteArray(100, '\1');
+    const QStringList withheld = {
+        "publication/bookkeeping_demo_default.db.aB3dE9.part",  // a copy cut short: unstripped books
+        "Assets/DB/bookkeeping_live_default.db-wal",
+        "Assets/DB/bookkeeping_live_default.db-shm",
+        "Assets/DB/bookkeeping_live_default.db.Zx81Qw.part",
+        "Assets/DB/bookkeeping.db.old_20261201_080000",  // a restore's safety copy
+        "Assets/picture_cache.bin",                      // a database under another name
+        "cmake-build-release/CMakeCache.txt",
+        "cmake-build-release/corvella",
+        "src/out/CMakeCache.txt",
+        "src/out/corvella_autogen/moc_main.cpp",
+        "Backups/notes.txt",
+        "Assets/BACKUPS/readme.txt",
+    };
+    for (const QString& name : withheld) {
+        const bool database = !name.contains(QLatin1String("CMake")) && !name.endsWith(QLatin1String(".txt"))
+                              && !name.endsWith(QLatin1String(".cpp")) && !name.endsWith(QLatin1String("/corvella"));
+        write_file(root.filePath(name), database ? sqlite : QByteArray("x"));
+    }
+    const QStringList sources = {"Assets/logo.png", "CMakeLists.txt", "cmake/Modules.cmake", "publication/cacert.pem",
+                                 "src/main.cpp"};
+    for (const QString& name : sources)
+        write_file(root.filePath(name), name == QLatin1String("publication/cacert.pem")
+                                            ? QByteArray("-----BEGIN CERTIFICATE-----\n")
+                                            : QByteArray("x"));
+
+    const QString archive_path = QDir(output.path()).filePath(portable_packages::source_archive_name("My App"));
+    const portable_packages::SourceArchive archive =
+        portable_packages::write_source_archive(project.path(), archive_path, "My App");
+    ASSERT_TRUE(archive.success) << archive.error.toStdString();
+    EXPECT_EQ(zip_member_names(archive_path), sources + QStringList{"PORTABLE_README.txt"});
+    // The one file of another's making it carries is named under its own licence.
+    QTemporaryDir unzipped;
+    run_tool("unzip", {"-q", archive_path, "-d", unzipped.path()});
+    QFile readme(QDir(unzipped.path()).filePath("PORTABLE_README.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString notice = QString::fromUtf8(readme.readAll());
+    EXPECT_TRUE(notice.contains("\nFiles: *\nCopyright: 2026 ")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("\nFiles: publication/cacert.pem\nCopyright: Mozilla Contributors\n")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("\nLicense: MPL-2.0\n"));
+
+    package_files::LiveTemplatePlan no_live;
+    no_live.refusal = UserMessage::warning(QStringLiteral("None"), QString());
+    const QString target = QDir(output.path()).filePath(QStringLiteral("macOS"));
+    const portable_packages::MacFolder folder =
+        portable_packages::write_macos_folder(QString(), project.path(), target, "My App", no_live);
+    ASSERT_TRUE(folder.success) << folder.error.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(target).filePath("src/main.cpp")).isFile());
+    EXPECT_TRUE(QFileInfo(QDir(target).filePath("Assets/logo.png")).isFile());
+    for (const QString& name : withheld)
+        EXPECT_FALSE(QFileInfo::exists(QDir(target).filePath(name))) << name.toStdString();
+    for (const char* folder_name : {"src/out", "Assets/BACKUPS"})
+        EXPECT_FALSE(QFileInfo::exists(QDir(target).filePath(QString::fromLatin1(folder_name)))) << folder_name;
 }
 
 TEST_F(PortableTest, NamesFromTheSoftwareNameStayInTheChosenFolder)

@@ -278,6 +278,10 @@ protected:
 TEST_F(ProgramBuildTest, ThePackagerGetsItsInputsInOrderWithTheEntryPointLast)
 {
     make_sized_database(live_path(), 450000, QStringLiteral("Live Books"));
+    // What the makers' machine leaves in Assets never ships with the program.
+    for (const char* stray : {"Assets/Backups/software_logo.png", "Assets/software_logo.png.db-wal", "Assets/.DS_Store"})
+        write_file(project.file(QString::fromLatin1(stray)), "x");
+    write_file(project.file(QStringLiteral("Assets/logo_cache.bin")), QByteArray("SQLite format 3\0", 16));
     run_build();
     ASSERT_EQ(packager->runs.size(), 1) << ui.transcript().toStdString();
     const QString out = output.path();

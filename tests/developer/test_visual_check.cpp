@@ -135,7 +135,8 @@ TEST_F(VisualCheckTest, YearButtonsMoveThePeriodAndLeapDaysEndOnThe28th)
 
 TEST_F(VisualCheckTest, FiguresOfABookSitInTheCellsOfTheAreasThatShowThem)
 {
-    book.add_account(QStringLiteral("0010"), QStringLiteral("Equipment"), QStringLiteral("Fixed Assets"));
+    // Closed to new entries, yet counted wherever its money shows.
+    book.add_account(QStringLiteral("0010"), QStringLiteral("Equipment"), QStringLiteral("Fixed Assets"), false);
     const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
     // Last year's sale, and its closing journal, which only the "with closing" balances see.
     book.add_journal("2024-06-01", {{"5010", 1000, 0}, {"1000", 0, 1000}});

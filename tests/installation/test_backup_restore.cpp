@@ -60,6 +60,15 @@ TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
     QFile::copy(source, path(QStringLiteral("plain_copy.db")));
     EXPECT_EQ(count_rows(path(QStringLiteral("plain_copy.db")), QStringLiteral("logged")), -1);
 
+    // The books' file time stands still while their changes sit in the log: the backup carries
+    // the time it was written instead, so that backups sort by when they were made.
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+
     FixedClock clock(kBackupTime);
     const BackupResult result = BackupRestoreService::backup_database(source, backups());
 
@@ -67,7 +76,7 @@ TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
     EXPECT_EQ(result.backup_path, backups() + QStringLiteral("/bookkeeping_demo_backup_20250131_174502.db"));
     EXPECT_EQ(count_rows(result.backup_path, QStringLiteral("logged")), 25);
     EXPECT_EQ(database_label(result.backup_path), QStringLiteral("demo books"));
-    EXPECT_EQ(QFileInfo(result.backup_path).lastModified(), QFileInfo(source).lastModified());
+    EXPECT_GE(QFileInfo(result.backup_path).lastModified(), before);
     EXPECT_EQ(folder_listing(backups()), QStringList{QStringLiteral("bookkeeping_demo_backup_20250131_174502.db")});
 
     // A second backup in the same second replaces the first.
@@ -664,7 +673,12 @@ TEST(BackupFilesTest, BackupsAreListedNewestFirstWithTheirTotalSize)
         const char* name;
         int size;
         int day;
-    } files[] = {{"old.db", 10, 1}, {"new.db", 20, 3}, {"middle.db", 30, 2}, {"notes.txt", 40, 4}};
+    } files[] = {{"old.db", 10, 1},
+                 {"new.db", 20, 3},
+                 {"middle.db", 30, 2},
+                 {"notes.txt", 40, 4},
+                 // Made on 10 May as its name says, whatever time a copy gave its file.
+                 {"bookkeeping_backup_20250510_090000.db", 50, 1}};
     for (const auto& f : files) {
         const QString file_path = dir.filePath(QString::fromLatin1(f.name));
         testing_support::write_file(file_path, QByteArray(f.size, 'x'));
@@ -673,14 +687,15 @@ TEST(BackupFilesTest, BackupsAreListedNewestFirstWithTheirTotalSize)
         file.setFileTime(QDateTime(QDate(2025, 5, f.day), QTime(12, 0)), QFileDevice::FileModificationTime);
     }
     const QVector<BackupFileInfo> backups = BackupRestoreService::list_backups(dir.path());
-    ASSERT_EQ(backups.size(), 3);
-    EXPECT_EQ(backups[0].filename, QStringLiteral("new.db"));
-    EXPECT_EQ(backups[1].filename, QStringLiteral("middle.db"));
-    EXPECT_EQ(backups[2].filename, QStringLiteral("old.db"));
-    EXPECT_EQ(backups[0].size, 20);
-    EXPECT_EQ(backups[0].path, dir.filePath(QStringLiteral("new.db")));
-    EXPECT_EQ(backups[0].modified, QDateTime(QDate(2025, 5, 3), QTime(12, 0)));
-    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.path()), 60);
+    ASSERT_EQ(backups.size(), 4);
+    EXPECT_EQ(backups[0].filename, QStringLiteral("bookkeeping_backup_20250510_090000.db"));
+    EXPECT_EQ(backups[1].filename, QStringLiteral("new.db"));
+    EXPECT_EQ(backups[2].filename, QStringLiteral("middle.db"));
+    EXPECT_EQ(backups[3].filename, QStringLiteral("old.db"));
+    EXPECT_EQ(backups[1].size, 20);
+    EXPECT_EQ(backups[1].path, dir.filePath(QStringLiteral("new.db")));
+    EXPECT_EQ(backups[1].modified, QDateTime(QDate(2025, 5, 3), QTime(12, 0)));
+    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.path()), 110);
 }
 
 TEST(BackupFilesTest, TheDatabasePathComesFromTheDataFolderUnlessGiven)

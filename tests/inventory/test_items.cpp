@@ -268,8 +268,7 @@ TEST_F(Items, BadItemRowsAreNamedAndWriteNothing)
     EXPECT_EQ(result.imported + result.updated, 0);
     EXPECT_EQ(result.errors,
               QStringList({
-                  "Row 2: Code D1 is on rows 2 and 3; none of them is imported",
-                  "Row 3: Code D1 is on rows 2 and 3; none of them is imported",
+                  "Code D1 is on rows 2 and 3; none of them is imported",
                   "Row 4: Unit Price '1O0' is not an amount (write digits with a point for pence, such as 1250.00)",
                   "Row 5: Unit Price '1000000000' is larger than 999,999,999.99",
                   "Row 6: Code S1 is already used by a service",

@@ -168,6 +168,26 @@ TEST_F(JournalCsv, RegularImportRefusesJournalsWithBadAmountsAndWritesNothing)
               QStringLiteral("999999999.99"));
 }
 
+// A journal whose every row is bad names its first rows and counts the others: ten times the rows
+// make no longer a message.
+TEST_F(JournalCsv, AJournalOfManyBadRowsNamesTheFirstAndCountsTheRest)
+{
+    const auto message_for = [this](int rows) {
+        QVector<QStringList> records;
+        for (int i = 0; i < rows; ++i)
+            records.append(record("10/01/2024", "J1", "Rent", "2000", "1O0", ""));
+        return regular(records).text;
+    };
+    const QString small = message_for(1000);
+    const QString large = message_for(10000);
+    const QString bad = QStringLiteral("Debit '1O0' is not an amount (write digits with a point for pence, such as 1250.00)");
+    EXPECT_EQ(large, QStringLiteral("Imported 0 journal entries.\n\n1 error(s) occurred:\n"
+                                    "Journal entry for 10/01/2024 (Ref: J1) is not imported: row 2: ") +
+                         bad + "; row 3: " + bad + "; row 4: " + bad + "; row 5: " + bad + "; row 6: " + bad +
+                         "; ... and 9995 more");
+    EXPECT_LE(large.size(), small.size() + 1);
+}
+
 TEST_F(JournalCsv, RegularImportRefusesFilesWithoutTheColumnsItNeeds)
 {
     const UserMessage message = regular({{"1/1/2024", "2000"}}, {"Date", "Account Code"});
@@ -297,6 +317,24 @@ TEST_F(JournalCsv, AnAccountantGroupOnAnUnknownAccountLeavesNothingAndTheNextGoe
               QStringLiteral("Journal entry for 2023-12-29 is not balanced.\nTotal Debit: 10.00, Total Credit: 0.00"));
     EXPECT_EQ(journals().size(), 1);
     EXPECT_EQ(journals::load_journal_lines(book.db(), journals().first().value("id").toLongLong()).size(), 2);
+}
+
+// An accountant's file of many refused journals shows the first refusals, each in its box as
+// they come, and counts the others in one more: never a box for every row of the file.
+TEST_F(JournalCsv, AnAccountantFileOfManyRefusedJournalsCountsThoseBeyondTheFirst)
+{
+    QVector<QStringList> records;
+    for (int day = 1; day <= 15; ++day)
+        records.append({"Accountant journal for YE", QStringLiteral("2023-12-%1").arg(day, 2, 10, QLatin1Char('0')),
+                        "Accountant YE Adj Jnl", "Unbalanced", "2000", "10", "0", ""});
+    const journals::ImportOutcome outcome =
+        journals::import_accountant_ye_journal(book.db(), journals::accountant_csv_headers(), records);
+    ASSERT_EQ(outcome.messages.size(), 12);
+    EXPECT_EQ(outcome.messages[9].text,
+              QStringLiteral("Journal entry for 2023-12-10 is not balanced.\nTotal Debit: 10.00, Total Credit: 0.00"));
+    EXPECT_EQ(outcome.messages[10].title, QStringLiteral("Import Error"));
+    EXPECT_EQ(outcome.messages[10].text, QStringLiteral("... and 5 more journal entries were not imported."));
+    EXPECT_EQ(outcome.messages[11].text, QStringLiteral("No journal entries were imported."));
 }
 
 TEST_F(JournalCsv, AnAccountantImportWhoseClosingCannotBeRedoneKeepsNothing)

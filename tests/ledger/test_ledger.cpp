@@ -549,14 +549,17 @@ TEST_F(LedgerTest, NetIncomeSumsOnlyProfitAccountsButReadsThemAsTheTrialBalanceD
     EXPECT_DOUBLE_EQ(db().calculate_retained_earnings("2025-12-31"), 53.0);
 }
 
-TEST_F(LedgerTest, InactiveAccountsDoNotCountInProfit)
+TEST_F(LedgerTest, InactiveAccountsStillCountInProfit)
 {
     book.add_journal(kDay, {{LedgerBook::fx(), 0.0, 50.0}, {LedgerBook::sales(), 0.0, 100.0},
                             {LedgerBook::current_account(), 150.0, 0.0}});
     book.set_account_active(LedgerBook::fx(), false);
-    EXPECT_DOUBLE_EQ(db().calculate_net_income("2025-01-01", "2025-12-31").net_income, 100.0);
+    EXPECT_DOUBLE_EQ(db().calculate_net_income("2025-01-01", "2025-12-31").net_income, 150.0);
     book.set_account_active(LedgerBook::sales(), false);
-    EXPECT_DOUBLE_EQ(db().calculate_net_income("2025-01-01", "2025-12-31").net_income, 0.0);
+    const NetIncome income = db().calculate_net_income("2025-01-01", "2025-12-31");
+    EXPECT_DOUBLE_EQ(income.net_income, 150.0);
+    EXPECT_DOUBLE_EQ(income.total_revenue, 100.0);
+    EXPECT_DOUBLE_EQ(db().calculate_retained_earnings("2025-12-31"), 150.0);
 }
 
 TEST_F(LedgerTest, RetainedEarningsIncludeTheDateItself)

@@ -1,8 +1,10 @@
 // Trade Creditors always equals the open balances of the posted bills at the rates they were
 // posted at, whatever rates are typed later and whatever clears or edits them.
+#include "ledger/document_clearing.h"
 #include "ledger/ledger.h"
 #include "services/purchase/bill_entry.h"
 #include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_register.h"
 #include "services/purchase/creditors_report.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/supplier_payments.h"
@@ -153,4 +155,75 @@ TEST_F(CreditorsControlTest, APaidBillEditedToALargerTotalIsPartlyPaidAgain)
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
     EXPECT_TRUE(book.bill(bill).value(QStringLiteral("paid_date")).isNull());
     expect_books_agree("edited");
+}
+
+TEST_F(CreditorsControlTest, ABillEditedOnceItsPaymentsYearIsClosedLeavesCreditorsAtItsOpenBalance)
+{
+    // Bills posted at 0.8459 in November 2024, €250.00 of each paid in December: the payment
+    // cleared round(total x 0.8459) - round((total - 250) x 0.8459) off creditors, £211.47 or
+    // £211.48 as the total rounds. Each bill is moved into 2025, 2024 is closed, and the bill is
+    // edited to a total whose payment would clear the other figure: the payment's line stays as
+    // it was in the closed year, and the bill's own journal takes the penny.
+    book.add_rate(QStringLiteral("EUR"), QStringLiteral("2024-01-01"), 0.8459);
+    auto save = [&](std::optional<qint64> id, const QString& date, double price) {
+        purchase::BillInput in;
+        in.bill_id = id;
+        in.supplier_id = euro_supplier;
+        in.bill_date = date;
+        in.due_date = QStringLiteral("28/02/2025");
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Parts"), 1, price}};
+        const purchase::BillSaveResult saved = purchase::save_bill(db(), in, QStringLiteral("System"));
+        EXPECT_TRUE(saved.ok) << saved.message.toStdString();
+        return saved.bill_id;
+    };
+    const struct {
+        const char* number;
+        double first;
+        double edited;
+        const char* payment_line;
+        const char* exchange_line;
+    } cases[] = {
+        // The figures: 1,734.37 x 0.8459 = 1,467.10 open, where the payment's closed
+        // line left 1,467.11.
+        {"BILL000001", 1984.23, 1984.37, "6000 211.47 0.0 Payment against Bill BILL000001",
+         "2044 0.0 0.01 FX Gain on Bill BILL000001"},
+        {"BILL000002", 1984.00, 1984.23, "6000 211.48 0.0 Payment against Bill BILL000002",
+         "2044 0.01 0.0 FX Loss on Bill BILL000002"},
+    };
+    QVector<qint64> bills;
+    for (const auto& c : cases) {
+        const qint64 bill = save(std::nullopt, QStringLiteral("15/11/2024"), c.first);
+        purchase::BillPaymentInput payment;
+        payment.bill_id = bill;
+        payment.date_text = QStringLiteral("02/12/2024");
+        payment.amount = 250.0;
+        payment.method = QStringLiteral("Bank Transfer");
+        payment.bank_account_id = bank;
+        ASSERT_TRUE(purchase::record_bill_payment(db(), payment).ok);
+        save(bill, QStringLiteral("10/01/2025"), c.first);
+        bills << bill;
+    }
+    expect_books_agree("moved into 2025");
+    ASSERT_TRUE(db().perform_year_end_closing(QStringLiteral("2024-12-31")).ok);
+
+    for (int i = 0; i < bills.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.number);
+        save(bills[i], QStringLiteral("10/01/2025"), c.edited);
+        double open = 0.0;
+        for (int j = 0; j < bills.size(); ++j)
+            open += control_amount((j <= i ? cases[j].edited : cases[j].first) - 250.0, 0.8459);
+        EXPECT_NEAR(balance(PurchaseBook::creditors()), -open, 0.001);
+        const QString payment = QStringLiteral("PAY-PAY-0000%1").arg(i + 1);
+        EXPECT_EQ(book.journal_text(payment).filter(PurchaseBook::creditors()), QStringList{c.payment_line});
+        EXPECT_EQ(book.journal_text(c.number).filter(PurchaseBook::fx()), QStringList{c.exchange_line});
+        expect_books_agree("edited once 2024 was closed");
+    }
+    EXPECT_NEAR(balance(PurchaseBook::creditors()), -(1467.10 + 1466.99), 0.001);
+    EXPECT_FALSE(purchase::bill_postings_need_repair(db()));
+
+    // Back to the total the payment was worked out from: nothing is left to take.
+    save(bills[0], QStringLiteral("10/01/2025"), cases[0].first);
+    EXPECT_TRUE(book.journal_text(cases[0].number).filter(PurchaseBook::fx()).isEmpty());
+    expect_books_agree("edited back");
 }

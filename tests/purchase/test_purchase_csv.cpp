@@ -115,8 +115,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
     EXPECT_EQ(suppliers.errors, QStringList({
                                     "Row 2: Code and Name are required!",
                                     "Row 3: Code and Name are required!",
-                                    "Row 4: Code DUP is on rows 4 and 5; none of them is imported",
-                                    "Row 5: Code DUP is on rows 4 and 5; none of them is imported",
+                                    "Code DUP is on rows 4 and 5; none of them is imported",
                                     "Row 6: Unknown currency: XYZ",
                                 }));
 

@@ -91,8 +91,10 @@ TEST_F(BalanceSheetTest, WhatNoRowShowsPutsItOutOfBalanceByItsAmount)
         {"a journal to 7001", [](LedgerBook& b) {
              b.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::retained_earnings(), 0, 50}});
          }, 50.0},
-        {"an inactive account's balance", [](LedgerBook& b) {
-             b.add_account("5600", "Old deposits", "Current Assets", false);
+        {"the balance of an account outside the thirteen categories", [](LedgerBook& b) {
+             b.db().execute("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
+                            "VALUES ('Deposits', 5600, 5699, 99)");
+             b.add_account("5600", "Old deposits", "Deposits");
              b.add_journal("2025-03-03", {{"5600", 70, 0}, {LedgerBook::sales(), 0, 70}});
          }, -70.0},
     };

@@ -7,6 +7,7 @@
 #include "services/chart_of_accounts/chart_csv.h"
 #include "services/dashboard/dashboard_summary.h"
 #include "services/journals/journal_entry.h"
+#include "services/reports/balance_sheet_analysis.h"
 #include "services/reports/balance_sheet_report.h"
 #include "services/reports/drill_down.h"
 #include "services/reports/general_ledger_report.h"
@@ -23,6 +24,7 @@
 #include <QDate>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -347,6 +349,179 @@ TEST(ReportAgreement, EveryReportGivesOneFigureForProfitAndForEachAccountOnThePl
             expect_one_figure(book.db(), period);
         planted.also(book);
     }
+}
+
+// Inactive only closes an account to new entries: the reports count the money it holds and
+// show it marked, and an inactive account without figures stays out as an active one does.
+
+// The figures of every total and check the reports show for 2025, with 2024 as comparatives.
+QMap<QString, double> shown_totals(DatabaseService& db)
+{
+    using namespace reports::column;
+    QMap<QString, double> totals;
+    const reports::TrialBalanceReport trial_balance = reports::build_trial_balance(db, k2025.from, k2025.to, false, true);
+    const reports::ReportRow& grand_total = trial_balance.tree.rows.back();
+    for (const int column : {kDebit, kCredit, kCompareDebit, kCompareCredit})
+        totals[QString("TB column %1").arg(column)] = grand_total.figure(column).value_or(0.0);
+    totals["TB difference"] = trial_balance.difference;
+
+    const reports::ReportTree pl = reports::build_profit_loss(db, k2025.from, k2025.to, true);
+    for (const reports::ReportRow& row : pl.rows) {
+        if (row.kind != reports::ReportRow::Kind::Total)
+            continue;
+        totals["P&L " + row.text(kAccount)] = profit_loss_figure(pl, row.text(kAccount));
+        totals["P&L compare " + row.text(kAccount)] =
+            row.figure(kCompareCredit).value_or(0.0) - row.figure(kCompareDebit).value_or(0.0);
+    }
+
+    const reports::BalanceSheetReport bs = reports::build_balance_sheet(db, k2025.from, k2025.to, false, true);
+    totals["BS assets"] = bs.assets;
+    totals["BS liabilities"] = bs.liabilities;
+    totals["BS equity"] = bs.equity;
+    totals["BS difference"] = bs.difference;
+    const reports::BalanceSheetAnalysis analysis = reports::analyse_balance_sheet(
+        db, {bs.difference, bs.current_year_result, k2025.from, k2025.to, bs.assets, bs.liabilities, bs.equity,
+             bs.net_assets});
+    totals["analysis assets"] = analysis.assets;
+    totals["analysis difference"] = analysis.difference;
+    const reports::VerificationRecord verification = reports::verify_system(db, k2025.from, k2025.to);
+    totals["verification balance sheet"] = verification.balance_sheet ? verification.balance_sheet->difference() : -1;
+
+    const reports::GeneralLedgerReport gl = reports::build_general_ledger(db, k2025.from, k2025.to, false);
+    totals["GL debit"] = gl.total_debit;
+    totals["GL credit"] = gl.total_credit;
+    totals["GL balance"] = gl.total_balance;
+
+    const dashboard::SummaryFigures cards = dashboard::compute_summary(db, QDate(2025, 1, 1), QDate(2025, 12, 31));
+    totals["dashboard revenue"] = cards.revenue;
+    totals["dashboard expenses"] = cards.expenses;
+    totals["dashboard profit"] = cards.profit;
+    totals["dashboard bank"] = cards.bank_balance;
+    return totals;
+}
+
+// The text of the first row, at any depth, that names the account: "code - name...".
+QString account_text(const std::vector<reports::ReportRow>& rows, int column, const QString& code)
+{
+    for (const reports::ReportRow& row : rows) {
+        if (row.text(column).startsWith(code + " - "))
+            return row.text(column);
+        const QString below = account_text(row.children, column, code);
+        if (!below.isEmpty())
+            return below;
+    }
+    return QString();
+}
+
+// Two years of trade through two banks, with a deposit, an accrual and an exchange loss.
+void trade_two_years(LedgerBook& book)
+{
+    book.add_account("5600", "Deposits", "Current Assets");
+    book.add_account("6100", "Accruals", "Current Liabilities");
+    book.set_standard_types();
+    const qint64 savings = book.add_bank_account("Savings", "5020");
+    trade(book, 2024, 8000, 1000);
+    book.add_bank_line(savings, "2024-08-01", 700, "1000", "Interest received");
+    trade(book, 2025, 10000, 2000);
+    book.add_bank_line(savings, "2025-08-01", 300, "1000", "Interest received");
+    bank(book, "2025-06-01", -400, "5600", "Deposit paid");
+    book.add_journal("2025-12-31", {{"2000", 250, 0}, {"6100", 0, 250}}, "ACC-1", "Rent accrued");
+    bank(book, "2025-07-01", -120, "2044", "Exchange loss");
+}
+
+TEST(InactiveAccounts, AnInactiveAccountWithPostingsKeepsEveryReportsFiguresAndShowsMarked)
+{
+    struct Case {
+        const char* what;
+        QString code;
+        QString shown;
+        bool profit_and_loss;
+    };
+    const Case cases[] = {
+        {"an expense", "2000", "2000 - Rent (inactive)", true},
+        {"an income account", "1000", "1000 - Sales (inactive)", true},
+        {"the exchange account", "2044", "2044 - Foreign Exchange Gains and Losses (inactive)", true},
+        {"a bank account", "5020", "5020 - Savings Account (inactive)", false},
+        {"an asset", "5600", "5600 - Deposits (inactive)", false},
+        {"a liability", "6100", "6100 - Accruals (inactive)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerBook book;
+        book.add_bank_account("Current", "5010");
+        trade_two_years(book);
+        const QMap<QString, double> active = shown_totals(book.db());
+
+        book.set_account_active(c.code, false);
+        const QMap<QString, double> inactive = shown_totals(book.db());
+        for (auto figure = active.cbegin(); figure != active.cend(); ++figure)
+            EXPECT_NEAR(inactive.value(figure.key()), figure.value(), kPenny) << figure.key().toStdString();
+        expect_one_figure(book.db(), k2025);
+
+        using namespace reports::column;
+        DatabaseService& db = book.db();
+        EXPECT_EQ(account_text(reports::build_trial_balance(db, k2025.from, k2025.to, false, true).tree.rows, kAccount,
+                               c.code),
+                  c.shown);
+        EXPECT_EQ(account_text(reports::build_general_ledger(db, k2025.from, k2025.to, false).tree.rows,
+                               reports::gl_column::kDescription, c.code),
+                  c.shown);
+        const std::vector<reports::ReportRow> statement =
+            c.profit_and_loss ? reports::build_profit_loss(db, k2025.from, k2025.to, true).rows
+                              : reports::build_balance_sheet(db, k2025.from, k2025.to, false, true).tree.rows;
+        EXPECT_EQ(account_text(statement, kAccount, c.code), c.shown);
+    }
+}
+
+TEST(InactiveAccounts, AnInactiveAccountWithoutFiguresStaysOutOfEveryReport)
+{
+    LedgerBook book;
+    book.add_bank_account("Current", "5010");
+    book.add_account("2500", "Depreciation", "Depreciation(P&L)", false);
+    book.add_account("4000", "Old Van", "Fixed Assets", false);
+    book.add_account("6500", "Old Loan", "Long Term Liabilities", false);
+    book.add_account("7100", "Old Capital", "Equity and Reserves", false);
+    book.set_standard_types();
+    trade_two_years(book);
+
+    using namespace reports::column;
+    DatabaseService& db = book.db();
+    const reports::TrialBalanceReport trial_balance = reports::build_trial_balance(db, k2025.from, k2025.to, false, true);
+    const reports::ReportTree pl = reports::build_profit_loss(db, k2025.from, k2025.to, true);
+    const reports::BalanceSheetReport bs = reports::build_balance_sheet(db, k2025.from, k2025.to, false, true);
+    const reports::GeneralLedgerReport gl = reports::build_general_ledger(db, k2025.from, k2025.to, false);
+    for (const QString code : {"2500", "4000", "6500", "7100"}) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(account_text(trial_balance.tree.rows, kAccount, code), "");
+        EXPECT_EQ(account_text(pl.rows, kAccount, code), "");
+        EXPECT_EQ(account_text(bs.tree.rows, kAccount, code), "");
+        EXPECT_EQ(account_text(gl.tree.rows, reports::gl_column::kDescription, code), "");
+    }
+    // Categories that hold only such accounts get no row.
+    for (const QString heading : {"DEPRECIATION(P&L)", "FIXED ASSETS", "LONG TERM LIABILITIES"}) {
+        const auto named = [&](const reports::ReportRow& row) { return row.text(kAccount) == heading; };
+        EXPECT_TRUE(std::none_of(pl.rows.begin(), pl.rows.end(), named)) << heading.toStdString();
+        for (const reports::ReportRow& section : bs.tree.rows)
+            EXPECT_TRUE(std::none_of(section.children.begin(), section.children.end(), named)) << heading.toStdString();
+    }
+}
+
+TEST(InactiveAccounts, TheYearEndClosingClosesAnInactiveAccountsYearToo)
+{
+    LedgerBook book;
+    book.add_bank_account("Current", "5010");
+    trade_two_years(book);
+    const double profit_2024 = profit_after_tax(book.db(), k2024);
+    book.set_account_active("2000", false);
+
+    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
+
+    EXPECT_NEAR(closing_result(book.db(), "2024-12-31"), profit_2024, kPenny);
+    EXPECT_NEAR(profit_after_tax(book.db(), k2024), profit_2024, kPenny);
+    const reports::GeneralLedgerReport ledger = reports::build_general_ledger(book.db(), k2025.from, k2025.to, false);
+    EXPECT_NEAR(brought_forward(ledger, "2000"), 0, kPenny);
+    EXPECT_NEAR(brought_forward(ledger, "7001"), -profit_2024, kPenny);
+    expect_one_figure(book.db(), k2025);
 }
 
 // Finding 7: Verify's repairs on a book with a transfer that lost one leg, one that lost both,

@@ -373,3 +373,41 @@ TEST_F(DebtorsControlTest, TheStatementAndTheInvoiceShowForeignReceiptsAsTheLedg
     EXPECT_TRUE(html.contains(QStringLiteral("Payment of €400.00 (EUR) on"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("£400.00")));
 }
+
+TEST_F(DebtorsControlTest, AnInvoiceEditedOnceItsReceiptsYearIsClosedLeavesDebtorsAtItsOpenBalance)
+{
+    // €1,984.23 posted at 0.8459 in November 2024, €250.00 received in December, which cleared
+    // £211.47 off debtors; moved into 2025, 2024 closed, then edited to €1,984.37, whose receipt
+    // would clear £211.48: the receipt's line stays as it was and the invoice's journal takes the
+    // penny, so debtors hold 1,734.37 x 0.8459 = 1,467.10.
+    book.add_rate(QStringLiteral("EUR"), QStringLiteral("2024-01-01"), 0.8459);
+    const qint64 invoice = book.add_invoice(QStringLiteral("INV-00001"), euro_customer, QStringLiteral("2024-11-15"),
+                                            {{SalesBook::sales(), 1, 1984.23}}, QStringLiteral("EUR"), 0.8459,
+                                            QStringLiteral("Invoiced"));
+    sales::write_invoice_journal(db(), invoice, 0.8459);
+    ASSERT_TRUE(receive(invoice, 250.0, QStringLiteral("02/12/2024"), QStringLiteral("0.8459"), euro_bank).ok);
+    auto save = [&](double price) {
+        sales::InvoiceInput in;
+        in.invoice_id = invoice;
+        in.customer_id = euro_customer;
+        in.invoice_date = QStringLiteral("10/01/2025");
+        in.due_date = QStringLiteral("09/02/2025");
+        in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Work"), 1, price}};
+        const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
+        EXPECT_TRUE(saved.ok) << saved.message.toStdString();
+    };
+    save(1984.23);
+    ASSERT_TRUE(db().perform_year_end_closing(QStringLiteral("2024-12-31")).ok);
+
+    save(1984.37);
+    EXPECT_NEAR(balance(SalesBook::debtors()), 1467.10, 0.001);
+    QStringList exchange;
+    for (const Record& line : book.journal_lines(QStringLiteral("INV-00001")))
+        if (line.value(QStringLiteral("account_code")).toString() == SalesBook::fx())
+            exchange << QStringLiteral("%1 %2 %3")
+                            .arg(line.value(QStringLiteral("debit")).toDouble(), 0, 'f', 2)
+                            .arg(line.value(QStringLiteral("credit")).toDouble(), 0, 'f', 2)
+                            .arg(line.value(QStringLiteral("description")).toString());
+    EXPECT_EQ(exchange, QStringList{QStringLiteral("0.01 0.00 FX Loss on Invoice INV-00001")});
+    expect_books_agree("edited once 2024 was closed");
+}

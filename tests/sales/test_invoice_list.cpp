@@ -472,6 +472,22 @@ TEST_F(InvoiceListTest, TheRunningTotalConvertsAtTheInvoiceRateAndNamesTheLedger
     EXPECT_NEAR(shown.draft, 150.03, 1e-9);
 }
 
+TEST_F(InvoiceListTest, TheLedgerReferenceFiguresCountInactiveAccounts)
+{
+    const qint64 home = invoice(QStringLiteral("INV-00001"), 100.0, QStringLiteral("Invoiced"), "2025-03-01");
+    post(home);
+    book.add_journal(QStringLiteral("2025-04-01"),
+                     {{SalesBook::debtors(), 40.0, 0.0}, {SalesBook::other_income(), 0.0, 40.0}});
+    // Closed to new entries, yet what they hold is still revenue and still owed.
+    book.set_account_active(SalesBook::sales(), false);
+    book.set_account_active(SalesBook::debtors(), false);
+
+    const sales::InvoiceSelectionTotals totals =
+        sales::invoice_selection_totals(db(), {home}, {QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")});
+    EXPECT_NEAR(totals.revenue, 140.0, 1e-9);
+    EXPECT_NEAR(totals.debtors, 140.0, 1e-9);
+}
+
 TEST_F(InvoiceListTest, CreditNoteAndEstimateTotalsAreInTheHomeCurrency)
 {
     book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-01-01"), 0.80);

@@ -295,8 +295,7 @@ TEST_F(SalesCsvTest, BadRowsOfTheSalesImportsAreNamedAndWriteNothing)
                   "Row 6: Credit Limit '-500' cannot be negative",
                   "Row 7: Credit Limit '1,000,000,000,000' is larger than 999,999,999.99",
                   "Row 8: Credit Limit '1O0' is not an amount (write digits with a point for pence, such as 1250.00)",
-                  "Row 9: Code DUP is on rows 9 and 10; none of them is imported",
-                  "Row 10: Code DUP is on rows 9 and 10; none of them is imported",
+                  "Code DUP is on rows 9 and 10; none of them is imported",
                   QString::fromUtf8("Row 11: Credit Limit 'Â£1,000' is not an amount (write digits with a point for "
                                     "pence, such as 1250.00)"),
                   QString::fromUtf8("Row 12: Credit Limit '\uFF11\uFF10\uFF10' is not an amount (write digits with a "

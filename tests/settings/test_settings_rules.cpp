@@ -421,7 +421,7 @@ TEST(BackupSettings, RetentionKeepsTheNewestThirtyBackupsAndNothingElseIsTouched
     const QDateTime base(QDate(2025, 1, 1), QTime(12, 0));
     QStringList backups;
     for (int i = 0; i < 31; ++i) {
-        // Named in one order, aged in the other: the age decides.
+        // Named in one order, aged in the other: the time in the name decides.
         const QString name = QStringLiteral("bookkeeping%1_backup_20250101_%2.db")
                                  .arg(i % 2 ? QStringLiteral("_demo") : QString())
                                  .arg(100000 + i);
@@ -438,17 +438,26 @@ TEST(BackupSettings, RetentionKeepsTheNewestThirtyBackupsAndNothingElseIsTouched
     for (const QString& name : others)
         write_file(dir.filePath(name), "keep");
     QDir(dir.path()).mkdir(QStringLiteral("bookkeeping_backup_20000101_000000.db"));
+    // No real date in its name (month 13): its file time, older than all, places it.
+    const QString undated = QStringLiteral("bookkeeping_backup_20251301_000000.db");
+    write_file(dir.filePath(undated), "backup");
+    {
+        QFile file(dir.filePath(undated));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(base.addYears(-5), QFileDevice::FileModificationTime));
+    }
 
     ConsoleCapture console;
-    EXPECT_EQ(backup_settings::cleanup_old_backups(dir.path()), 1);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(backups.last())));  // the oldest
-    for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(backup_settings::cleanup_old_backups(dir.path()), 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(backups.first())));  // named the earliest
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(undated)));
+    for (int i = 1; i < 31; ++i)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(backups.at(i)))) << backups.at(i).toStdString();
     for (const QString& name : others)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("bookkeeping_backup_20000101_000000.db"))).isDir());
-    EXPECT_TRUE(console.contains(QStringLiteral("Cleaned up old backup: ") + backups.last()));
-    EXPECT_TRUE(console.contains(QStringLiteral("Backup cleanup: Kept 30 most recent backups, deleted 1 old backups")));
+    EXPECT_TRUE(console.contains(QStringLiteral("Cleaned up old backup: ") + backups.first()));
+    EXPECT_TRUE(console.contains(QStringLiteral("Backup cleanup: Kept 30 most recent backups, deleted 2 old backups")));
 
     console.clear();
     EXPECT_EQ(backup_settings::cleanup_old_backups(dir.path()), 0);
@@ -521,6 +530,61 @@ TEST(BackupSettings, AnAutomaticBackupCopiesRecordsItsTimeAndReportsAFailure)
     EXPECT_FALSE(failed.success);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ") + failed.error)) << console.text().toStdString();
+}
+
+namespace {
+
+void set_modified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// The books stay in a write-ahead log while the program runs, so their file's time stands still
+// between checkpoints: a backup made today carries an older file time than last week's backups.
+// The newest thirty go by when they were made, and the one just made is always among them.
+TEST(BackupSettings, AnAutomaticBackupIsKeptAndTheOldestGoesWhateverTheBooksFileTime)
+{
+    struct Case {
+        const char* what;
+        QDate first_earlier;  // the earlier backups are named one a day from here
+        const char* removed;
+    };
+    const Case cases[] = {
+        {"thirty earlier backups, made after the book's file last changed", QDate(2026, 12, 1),
+         "bookkeeping_backup_20261201_080000.db"},
+        // A clock once set years ahead named these: the backup made now still stays.
+        {"thirty backups named after today", QDate(2030, 1, 1), "bookkeeping_backup_20300101_080000.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDatabase temp(QStringLiteral("bookkeeping.db"));
+        QTemporaryDir dir;
+        temp.db().set_app_setting(QStringLiteral("backup_location"), dir.path());
+        QStringList earlier;
+        for (int day = 0; day < 30; ++day) {
+            const QDateTime made(c.first_earlier.addDays(day), QTime(8, 0));
+            const QString name = QStringLiteral("bookkeeping_backup_%1.db").arg(made.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+            write_file(dir.filePath(name), "backup");
+            set_modified(dir.filePath(name), QDateTime(QDate(2026, 12, 30), QTime(8, 0)).addSecs(60 * day));
+            earlier.append(name);
+        }
+        set_modified(temp.path(), QDateTime(QDate(2026, 11, 30), QTime(8, 0)));
+
+        const FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(9, 0)));
+        const backup_settings::AutoBackupResult done = backup_settings::perform_auto_backup(temp.db(), false);
+        ASSERT_TRUE(done.success) << done.error.toStdString();
+
+        EXPECT_EQ(QFileInfo(done.backup_path).fileName(), QStringLiteral("bookkeeping_backup_20261231_090000.db"));
+        EXPECT_TRUE(QFileInfo::exists(done.backup_path));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.removed))));
+        for (const QString& name : earlier.mid(1))
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 30);
+    }
 }
 
 TEST(SmtpSettings, AppPasswordRuleForTheTwoWebMailProviders)

@@ -133,6 +133,7 @@ TEST_F(MigrationTest, AnOldFileIsBroughtToTheCurrentLayout)
                                    "Added exchange_rate column to purchase_payments",
                                    "Added attachment_path column to purchase_bills",
                                    "Added attachment_path column to purchase_orders",
+                                   "Added transfer_journal_id column to bank_transactions",
                                    "Added exchange_rate column to purchase_bills",
                                }));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/latest_job_runner.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_cards.h"
 #include "windows/banking/bank_register_view.h"
@@ -7,6 +8,7 @@
 #include "windows/banking/banking_page.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace testing_support {
@@ -37,6 +39,7 @@ public:
     QLineEdit* date_from() const { return page_.date_from; }
     QLineEdit* date_to() const { return page_.date_to; }
     QPushButton* clear_filters_btn() const { return page_.clear_filters_btn; }
+    QLabel* register_reading_label() const { return page_.register_reading_label; }
     QPushButton* add_transaction_btn() const { return page_.add_transaction_btn; }
     QPushButton* transfer_btn() const { return page_.transfer_btn; }
     QLineEdit* search_input() const { return page_.search_input; }
@@ -51,6 +54,16 @@ public:
     QTableView* transactions_table() const { return page_.register_view->table_; }
     BankRegisterModel* register_model() const { return page_.register_view->model_; }
     QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }
+    // The register's readings handed to its thread, answered and shown, as the event loop would.
+    void finish_register_reads() const
+    {
+        LatestJobRunner* reader = page_.register_view->model_->reader();
+        for (int answer = 0; answer < 100 && reader->is_pending(); ++answer) {
+            reader->wait_until_answered();
+            QCoreApplication::sendPostedEvents(reader);
+        }
+        QCoreApplication::processEvents();
+    }
 
 private:
     BankingPage& page_;

@@ -6,6 +6,7 @@
 #include "support/database_dump.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/packaged_layout.h"
+#include "support/process_memory.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/tab_widgets.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using testing_support::drive;
@@ -510,13 +512,11 @@ TEST_F(HostileImportTest, BankAccountsAreNotImportedTwice)
     ui.choose_open_path(file);
     banking->import_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"),
-                       QStringLiteral("Imported 1 account(s).\n\n6 error(s) occurred.\n\nFirst:\n"
-                                      "Row 2: Account 'Savings' is on rows 2 and 3; none of them is imported\n"
-                                      "Row 3: Account 'Savings' is on rows 2 and 3; none of them is imported\n"
+                       QStringLiteral("Imported 1 account(s).\n\n4 error(s) occurred.\n\nFirst:\n"
+                                      "Account 'Savings' is on rows 2 and 3; none of them is imported\n"
                                       "Row 4: An account named 'Current' is already in the books\n"
                                       "Row 5: Account number 123 at barclays is already in the books as 'Current'\n"
-                                      "Row 6: Account number 444 at NatWest is on rows 6 and 7; none of them is "
-                                      "imported\n... and 1 more.")))
+                                      "Account number 444 at NatWest is on rows 6 and 7; none of them is imported")))
         << ui.transcript().toStdString();
     EXPECT_EQ(text_of(QStringLiteral("SELECT GROUP_CONCAT(name, ', ') FROM (SELECT name FROM bank_accounts ORDER BY id)")),
               QStringLiteral("Current, Good"));
@@ -528,6 +528,72 @@ TEST_F(HostileImportTest, BankAccountsAreNotImportedTwice)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 0 account(s).")))
         << ui.transcript().toStdString();
     EXPECT_EQ(dump_database(book.db()), before);
+}
+
+// One key down every row of a file (a code, an account number) is one problem, naming its first
+// rows, however long the file: the answer stays as short for ten times the rows, and the memory
+// the import takes grows with the rows, never with their square.
+TEST_F(HostileImportTest, AKeyOnEveryRowIsOneProblemAndCostsMemoryByTheRows)
+{
+    const struct Case {
+        const char* name;
+        std::function<void()> import;
+        QByteArray header;
+        std::function<QByteArray(int row)> record;
+        QString problem;  // before the rows it names
+    } cases[] = {
+        {"chart", import_on(QStringLiteral("chart")), "Code,Name,Type,Parent Code,Category,Active,Locked",
+         [](int) { return QByteArray("2310,Travel,,,,Yes,No"); }, QStringLiteral("Account code 2310 is on rows ")},
+        {"items", import_on(QStringLiteral("inventory")), "Code,Name,Description,Unit Price,Account Code",
+         [](int) { return QByteArray("P1,Pen,,1.00,"); }, QStringLiteral("Code P1 is on rows ")},
+        {"customers", import_on(QStringLiteral("sales"), QStringLiteral("Customers")),
+         "Code,Name,Contact,Email,Phone,Credit Limit,Currency",
+         [](int) { return QByteArray("C1,Acme,,,,0,GBP"); }, QStringLiteral("Code C1 is on rows ")},
+        {"suppliers", import_on(QStringLiteral("purchase"), QStringLiteral("Suppliers")),
+         "Code,Name,Contact,Email,Phone,Currency", [](int) { return QByteArray("S9,Acme,,,,GBP"); },
+         QStringLiteral("Code S9 is on rows ")},
+        {"bank accounts", import_on(QStringLiteral("banking")), "Name,Account Number,Bank,Balance,Currency",
+         [](int row) -> QByteArray { return "Reserve " + QByteArray::number(row) + ",12345678,HSBC,0.00,GBP"; },
+         QStringLiteral("Account number 12345678 at HSBC is on rows ")},
+    };
+    const QString before = dump_database(book.db());
+    for (const Case& c : cases) {
+        struct Answer {
+            QString text;
+            double memory_mib = 0.0;
+        };
+        const auto import_rows = [&](int rows) {
+            QByteArray bytes = c.header + '\n';
+            for (int row = 0; row < rows; ++row)
+                bytes += c.record(row) + '\n';
+            ScriptedUserInteraction ui;
+            ui.choose_open_path(write(QStringLiteral("repeated.csv"), bytes));
+            bytes.clear();
+            testing_support::reset_peak_memory();
+            const double resident = testing_support::resident_memory_mib();
+            c.import();
+            Answer answer{QString(), testing_support::peak_memory_mib() - resident};
+            const QVector<ScriptedUserInteraction::Call> messages = ui.messages();
+            EXPECT_EQ(messages.size(), 1) << c.name << "\n" << ui.transcript().toStdString();
+            if (!messages.isEmpty())
+                answer.text = messages.last().text;
+            return answer;
+        };
+        const Answer small = import_rows(1000);
+        const Answer large = import_rows(10000);
+        EXPECT_TRUE(small.text.contains(c.problem + QStringLiteral("2, 3, 4 … and 997 more; none of them is imported")))
+            << c.name << "\n" << small.text.left(2000).toStdString();
+        EXPECT_TRUE(large.text.contains(c.problem + QStringLiteral("2, 3, 4 … and 9,997 more; none of them is imported")))
+            << c.name << "\n" << large.text.left(2000).toStdString();
+        EXPECT_EQ(large.text.count(c.problem), 1) << c.name;
+        // Two digits more in the count of rows, nothing else.
+        EXPECT_LE(large.text.size(), small.text.size() + 2) << c.name;
+        // Ten times the rows may take about ten times the memory, never a hundred times; the
+        // floor keeps a small figure's noise from deciding.
+        EXPECT_LT(large.memory_mib, 10.0 * std::max(small.memory_mib, 8.0) + 64.0)
+            << c.name << ": " << small.memory_mib << " MiB for 1,000 rows, " << large.memory_mib << " for 10,000";
+        EXPECT_EQ(dump_database(book.db()), before) << c.name;
+    }
 }
 
 // A journal dated more than a year after today is refused as every import refuses one; a year

@@ -13,6 +13,8 @@
 #include "services/sales/customer_receipts.h"
 #include "storage/database.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace banking {
@@ -167,6 +169,11 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
     BankDeletionPlan plan;
     plan.asked = ids.size();
     QStringList locked;
+    // What earlier lines took as their other sides and journals: a ticked line another took is
+    // that line's other side, and no other line may take either again.
+    TransferClaims claims;
+    QHash<qint64, int> taken_by;
+    QHash<qint64, Record> rows_by_id;
     for (const qint64 id : ids) {
         const Records rows = db.query(QStringLiteral("SELECT * FROM bank_transactions WHERE id = ?"), {id});
         if (rows.isEmpty()) {
@@ -182,15 +189,23 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
         line.amount = row.value(QStringLiteral("amount")).toDouble();
         line.receipt = find_linked(db, line, DocumentNumberKind::Receipt);
         line.payment = find_linked(db, line, DocumentNumberKind::Payment);
-        if (is_interbank_nominal(row.value(QStringLiteral("nominal_code")))) {
-            const BankLineKey key = bank_line_key(row);
-            line.other_side = find_transfer_other_side(db, key);
-            const QString other_code =
-                line.other_side
-                    ? bank_account_chart_code(db, line.other_side->value(QStringLiteral("bank_account_id")).toLongLong())
-                    : QString();
-            line.transfer_journal =
-                find_transfer_journal(db, key, bank_account_chart_code(db, line.bank_account_id), other_code);
+        rows_by_id.insert(id, row);
+        if (taken_by.contains(id)) {
+            const LineDeletion& taker = plan.lines.at(taken_by.value(id));
+            line.other_side = rows_by_id.value(taker.id);
+            line.transfer_journal = taker.transfer_journal;
+        } else if (is_interbank_nominal(row.value(QStringLiteral("nominal_code")))) {
+            claims.lines.insert(id);
+            const TransferSides sides = find_transfer(db, bank_line_key(row), claims);
+            line.other_side = sides.other_side;
+            line.transfer_journal = sides.journal;
+            if (line.other_side) {
+                const qint64 other = line.other_side->value(QStringLiteral("id")).toLongLong();
+                claims.lines.insert(other);
+                taken_by.insert(other, plan.lines.size());
+            }
+            if (line.transfer_journal)
+                claims.journals.insert(*line.transfer_journal);
         }
 
         const QString shown = line.date + QStringLiteral(" - ") + line.description;
@@ -277,10 +292,12 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
                 outcome.accounts.insert(line.other_side->value(QStringLiteral("bank_account_id")).toLongLong());
             }
         }
+        // A receipt's or payment's deletion above took its own line and counted its account again.
+        TouchedBankDays touched;
+        touched.add_lines(db, QVector<qint64>(lines.cbegin(), lines.cend()));
         for (const qint64 id : lines)
             db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {id});
-        for (const qint64 account : outcome.accounts)
-            _recalculate_balances_for_account(db, account);
+        touched.recalculate_balances(db);
         scope.commit();
     } catch (const std::exception& error) {
         BankDeletionOutcome failed;

@@ -287,20 +287,18 @@ Context bank_context(DatabaseService& db, qint64 bank_account_id)
 
 // One side of an interbank transfer: its other side and, when the date or description moves,
 // the transfer's journal; a refusal when the edit would part the two sides.
-std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, const Context& context, BankTransactionPlan& plan)
+std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, BankTransactionPlan& plan)
 {
-    BankLineKey key{plan.id, plan.bank_account_id, plan.old_date, plan.old_description, plan.old_amount};
-    plan.other_side = find_transfer_other_side(db, key);
+    const TransferSides sides =
+        find_transfer(db, {plan.id, plan.bank_account_id, plan.old_date, plan.old_description, plan.old_amount});
+    plan.other_side = sides.other_side;
     if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
         return error_box(QStringLiteral("This transaction is one side of an interbank transfer: its amount and nominal "
                                         "code cannot be changed. Delete the transfer and enter it again."));
     if (!plan.date_changed && !plan.description_changed)
         return std::nullopt;
-    const QString other_code =
-        plan.other_side
-            ? bank_account_chart_code(db, plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong())
-            : QString();
-    plan.transfer_journal = find_transfer_journal(db, key, context.bank_code, other_code);
+    plan.transfer_journal = sides.journal;
+    plan.transfer_linked = sides.linked;
     if (plan.other_side && db.is_period_locked(plan.other_side->value(QStringLiteral("transaction_date")).toString()))
         return UserMessage::warning(banking_texts::period_locked_title, banking_texts::period_locked_text);
     return std::nullopt;
@@ -355,7 +353,7 @@ BankTransactionPlan plan_bank_transaction(DatabaseService& db, const BankTransac
         return refused(plan, *refusal);
     const Context context = bank_context(db, plan.bank_account_id);
     if (plan.interbank) {
-        if (const std::optional<UserMessage> refusal = plan_interbank_edit(db, context, plan))
+        if (const std::optional<UserMessage> refusal = plan_interbank_edit(db, plan))
             return refused(plan, *refusal);
     }
 
@@ -446,9 +444,11 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
     const QVariant attachment = plan.attachment_path.isEmpty() ? QVariant() : QVariant(plan.attachment_path);
     try {
         TransactionScope scope(db);
-        outcome.accounts.insert(plan.bank_account_id);
+        TouchedBankDays touched;
+        touched.add(plan.bank_account_id, plan.date);
         if (plan.is_edit) {
             outcome.id = plan.id;
+            touched.add_lines(db, {plan.id});
             db.execute(QStringLiteral("UPDATE bank_transactions SET transaction_date = ?, description = ?, amount = ?, "
                                       "nominal_code = ?, attachment_path = ? WHERE id = ?"),
                        {plan.date, plan.description, plan.amount,
@@ -475,14 +475,25 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
             const bool moved_or_renamed = plan.date_changed || plan.description_changed;
             if (plan.interbank) {
                 if (plan.other_side && moved_or_renamed) {
+                    const qint64 other_id = plan.other_side->value(QStringLiteral("id")).toLongLong();
+                    touched.add_lines(db, {other_id});
                     db.execute(QStringLiteral("UPDATE bank_transactions SET transaction_date = ?, description = ? "
                                               "WHERE id = ?"),
-                               {plan.date, plan.description, plan.other_side->value(QStringLiteral("id"))});
-                    outcome.accounts.insert(plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong());
+                               {plan.date, plan.description, other_id});
+                    touched.add(plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong(), plan.date);
                 }
-                if (plan.transfer_journal && moved_or_renamed)
+                if (plan.transfer_journal && moved_or_renamed) {
                     db.execute(QStringLiteral("UPDATE journal_entries SET entry_date = ?, description = ? WHERE id = ?"),
                                {plan.date, plan.description, *plan.transfer_journal});
+                    // Found by matching (an older book's): linked from now on, so that no other
+                    // transfer of the new day and text can be taken for it.
+                    if (!plan.transfer_linked) {
+                        QVector<qint64> lines{plan.id};
+                        if (plan.other_side)
+                            lines.append(plan.other_side->value(QStringLiteral("id")).toLongLong());
+                        link_transfer(db, *plan.transfer_journal, lines);
+                    }
+                }
             } else {
                 // Older data kept a journal per line; it must not post the line's old figures.
                 const QString reference = QStringLiteral("BT-") + QString::number(plan.id);
@@ -496,8 +507,8 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
         }
 
         step = SaveStep::Balances;
-        for (const qint64 account : outcome.accounts)
-            _recalculate_balances_for_account(db, account);
+        touched.recalculate_balances(db);
+        outcome.accounts = touched.accounts();
         scope.commit();
     } catch (const std::exception& error) {
         outcome.accounts.clear();

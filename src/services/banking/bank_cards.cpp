@@ -1,5 +1,6 @@
 #include "services/banking/bank_cards.h"
 
+#include "ledger/chart_accounts.h"
 #include "ledger/cumulative_balances.h"
 #include "ledger/currency_converter.h"
 #include "services/banking/bank_codes.h"
@@ -14,11 +15,13 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
     CurrencyConverter converter(db);
     summary.home_currency = converter.home();
 
+    // Every bank and cash account, active or not, but the transfers' clearing account.
     QSet<QString> ledger_codes;
-    db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = ? AND is_active = 1 "
-                                 "AND code <> ?"),
-                  {bank_codes::bank_and_cash_category, bank_codes::interbank_transfers_code},
-                  [&](const RowView& row) { ledger_codes.insert(row.text(0)); });
+    for (const ChartAccount& account : chart_accounts(db)) {
+        if (account.category == bank_codes::bank_and_cash_category &&
+            account.code != bank_codes::interbank_transfers_code)
+            ledger_codes.insert(account.code);
+    }
     // The cumulative trial balance of these accounts alone, from what the indexes hold.
     QSet<QString> trimmed_codes;
     for (const QString& code : qAsConst(ledger_codes))

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
+#include "core/message_lists.h"
 #include "core/rounding.h"
 #include "ledger/year_end_closing.h"
 #include "services/banking/bank_accounts.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace banking {
 
@@ -236,32 +238,48 @@ QString bank_number_key(const QString& bank, const QString& number)
 }
 
 // The rows of an accounts file that name an account twice, by name or by bank and account number
-// (a row without an account number is known by its name alone), each with its error.
-QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, const CsvColumns& file)
-{
-    QVector<KeyedRow> names;
-    QVector<KeyedRow> numbers;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList& row = rows.at(i);
-        const QString name = file.cell(row, QStringLiteral("Name"));
-        if (!file.reaches_required(row) || name.isEmpty())
-            continue;
-        const QString number = file.cell(row, QStringLiteral("Account Number"));
-        const QString bank = file.cell(row, QStringLiteral("Bank"));
-        names.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
-        if (!number.isEmpty())
-            numbers.append({bank_number_key(bank, number), i + 2,
-                            echoed_cell(number) + QStringLiteral(" at ") +
-                                (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
+// (a row without an account number is known by its name alone); each name or number is one
+// problem, listed for the first of its rows.
+class RepeatedAccounts {
+public:
+    RepeatedAccounts(const QVector<QStringList>& rows, const CsvColumns& file)
+        : by_name_(keys(rows, file, false), QStringLiteral("Account")),
+          by_number_(keys(rows, file, true), QStringLiteral("Account number"))
+    {
     }
-    QHash<int, QString> errors = repeated_key_errors(names, QStringLiteral("Account"));
-    const QHash<int, QString> by_number = repeated_key_errors(numbers, QStringLiteral("Account number"));
-    for (auto it = by_number.constBegin(); it != by_number.constEnd(); ++it) {
-        if (!errors.contains(it.key()))
-            errors.insert(it.key(), it.value());
+    bool contains(int line) const { return by_name_.contains(line) || by_number_.contains(line); }
+    // The problem of the row's name, else of its number; empty once that one was listed.
+    QString take_problem(int line)
+    {
+        return by_name_.contains(line) ? by_name_.take_problem(line) : by_number_.take_problem(line);
     }
-    return errors;
-}
+
+private:
+    static QVector<KeyedRow> keys(const QVector<QStringList>& rows, const CsvColumns& file, bool numbers)
+    {
+        QVector<KeyedRow> keyed;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList& row = rows.at(i);
+            const QString name = file.cell(row, QStringLiteral("Name"));
+            if (!file.reaches_required(row) || name.isEmpty())
+                continue;
+            if (!numbers) {
+                keyed.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
+                continue;
+            }
+            const QString number = file.cell(row, QStringLiteral("Account Number"));
+            const QString bank = file.cell(row, QStringLiteral("Bank"));
+            if (!number.isEmpty())
+                keyed.append({bank_number_key(bank, number), i + 2,
+                              echoed_cell(number) + QStringLiteral(" at ") +
+                                  (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
+        }
+        return keyed;
+    }
+
+    RepeatedKeys by_name_;
+    RepeatedKeys by_number_;
+};
 
 // The accounts the books hold, by name and by bank and account number, each with its name.
 struct StoredAccounts {
@@ -316,7 +334,7 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& h
     ImportSteps steps(progress, rows.size());
     try {
         const QSet<QString> currencies = known_currencies(db);
-        const QHash<int, QString> repeated = repeated_account_errors(rows, file);
+        RepeatedAccounts repeated(rows, file);
         // Once every Bank & Cash code is taken no later row can have one: not looked for again.
         bool codes_left = true;
         // One transaction for the file: a Cancel leaves the accounts as they were.
@@ -345,7 +363,8 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& h
                 continue;
             }
             if (repeated.contains(line)) {
-                fail(repeated.value(line));
+                if (const QString problem = repeated.take_problem(line); !problem.isEmpty())
+                    errors << problem;
                 continue;
             }
             // Each account gets its own chart code: a second copy would split its money over two.
@@ -413,7 +432,7 @@ struct StatementColumns {
     int description = -1;
     int in = -1;
     int out = -1;
-    // A single signed column, used only when there is neither money in nor money out.
+    // A single signed column, used unless the file has both money in and money out.
     int amount = -1;
     int nominal = -1;
     // The refusal of a file that names one of them twice.
@@ -448,11 +467,22 @@ StatementColumns statement_columns(const QStringList& headers)
     columns.in = file.index(QStringLiteral("Money In"));
     columns.out = file.index(QStringLiteral("Money Out"));
     columns.nominal = file.index(QStringLiteral("Nominal Code"));
-    // A single signed column, or money in and out: both, or only one of them (a statement of
-    // receipts alone, or of payments alone).
-    if (reading.ok() && columns.in < 0 && columns.out < 0) {
-        reading = read_csv_header(headers, {statement_column({"Amount", "Value"})});
-        columns.amount = reading.columns.index(QStringLiteral("Amount"));
+    // Money in and out as the pair; else a single signed column; else the one of the two the
+    // file has (a statement of receipts alone, or of payments alone). Beside an Amount column, a
+    // lone "Receipt" or "Credit" is no money column: a mobile bank's "Receipt" holds links to
+    // photos of receipts.
+    if (reading.ok() && (columns.in < 0 || columns.out < 0)) {
+        const CsvHeaderReading amount = read_csv_header(headers, {statement_column({"Amount", "Value"})});
+        const bool lone = columns.in >= 0 || columns.out >= 0;
+        // A doubled Amount beside a lone money column: the lone column, as such files were read.
+        if (!lone || (amount.ok() && amount.columns.has(QStringLiteral("Amount")))) {
+            columns.amount = amount.columns.index(QStringLiteral("Amount"));
+            if (columns.amount >= 0) {
+                columns.in = -1;
+                columns.out = -1;
+            }
+            reading = amount;
+        }
     }
     columns.doubled = reading.message;
     return columns;
@@ -514,6 +544,45 @@ AmountReading statement_row_amount(const QStringList& row, const StatementColumn
     return reading;
 }
 
+// An account that takes the rows without an active nominal code of their own: 2045 Suspense, or
+// the control account for those that read as transfers. Missing or inactive, it takes none of
+// them, since an inactive account is closed to new entries: those rows are named together, once.
+struct FallbackAccount {
+    FallbackAccount(DatabaseService& db, const QString& account_code, const QString& usual_name) : code(account_code)
+    {
+        const Records found =
+            db.query(QStringLiteral("SELECT name, is_active FROM chart_of_accounts WHERE code = ?"), {code});
+        exists = !found.isEmpty();
+        name = exists ? found.first().value(QStringLiteral("name")).toString().trimmed() : usual_name;
+        active = exists && found.first().value(QStringLiteral("is_active")).toInt() == 1;
+    }
+
+    // Why the rows it could not take are not imported, and what to do.
+    QString problem() const
+    {
+        const bool one = refused.count() == 1;
+        QString rows = refused.text();
+        rows[0] = rows.at(0).toUpper();
+        return rows + (one ? QStringLiteral(" has") : QStringLiteral(" have")) +
+               QStringLiteral(" no active nominal code, and ") + code + QLatin1Char(' ') + echoed_cell(name) +
+               QStringLiteral(", the account for such lines, is ") +
+               (exists ? QStringLiteral("inactive") : QStringLiteral("not in the chart of accounts")) +
+               (one ? QStringLiteral(": it is not imported. ") : QStringLiteral(": none of them is imported. ")) +
+               (exists ? QStringLiteral("Make ") + code + QStringLiteral(" active in the chart of accounts")
+                       : QStringLiteral("Add ") + code + QStringLiteral(" to the chart of accounts")) +
+               (one ? QStringLiteral(", or give the row") : QStringLiteral(", or give these rows")) +
+               QStringLiteral(" a nominal code, and import the file again.");
+    }
+
+    QString code;
+    QString name;
+    bool exists = false;
+    bool active = false;
+    RowList refused;
+    // Where its problem stands among the errors, at its first refused row; -1 before one.
+    int listed_at = -1;
+};
+
 // One statement import into one account, row by row inside the caller's transaction.
 class StatementImport {
 public:
@@ -531,6 +600,8 @@ public:
     void import_row(int index, const QStringList& row);
     int imported() const { return imported_; }
     int error_count() const { return errors_.size(); }
+    // The first day the rows written reach, for the account's running balances.
+    const TouchedBankDays& touched() const { return touched_; }
     UserMessage summary() const;
 
 private:
@@ -544,8 +615,9 @@ private:
     }
     // The row's date as "YYYY-MM-DD", or empty (the row listed) when it cannot be taken.
     QString row_date(int row_number, const QStringList& row);
-    QString row_nominal(int row_number, const QStringList& row, const QString& lower_description);
-    void insert_line(int row_number, const QString& date, const QString& description, double amount);
+    // The account that takes a row without an active nominal code of its own.
+    FallbackAccount& fallback_for(const QString& lower_description);
+    void refuse_for_fallback(FallbackAccount& account, int row_number);
 
     DatabaseService& db_;
     qint64 account_id_;
@@ -555,8 +627,10 @@ private:
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing_;
     QSet<QString> active_codes_;
+    TouchedBankDays touched_;
+    std::optional<FallbackAccount> suspense_;
     // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
-    QString control_;
+    std::optional<FallbackAccount> control_;
     QStringList errors_;
     QStringList duplicates_;
     int transfers_ = 0;
@@ -580,27 +654,26 @@ QString StatementImport::row_date(int row_number, const QStringList& row)
     return date;
 }
 
-QString StatementImport::row_nominal(int row_number, const QStringList& row, const QString& lower_description)
+FallbackAccount& StatementImport::fallback_for(const QString& lower_description)
 {
-    const QString typed_code = field(row, columns_.nominal).trimmed();
-    QString nominal;
-    if (active_codes_.contains(typed_code))
-        nominal = typed_code;
-    if (nominal.isEmpty()) {
-        if (contains_any(lower_description, transfer_words)) {
-            if (control_.isEmpty())
-                control_ = get_or_create_control_account(db_);
-            nominal = control_;
-            ++transfers_;
-        } else {
-            nominal = QStringLiteral("2045");
-        }
+    if (contains_any(lower_description, transfer_words)) {
+        if (!control_)
+            control_.emplace(db_, get_or_create_control_account(db_), bank_codes::control_account_name);
+        return *control_;
     }
-    // Imported all the same, on the default code, as the user is told.
-    if (!typed_code.isEmpty() && nominal != typed_code)
-        fail(row_number, columns_.header_of(columns_.nominal) + QStringLiteral(" '") + echoed_cell(typed_code) +
-                             QStringLiteral("' is not an active account; imported to ") + nominal);
-    return nominal;
+    if (!suspense_)
+        suspense_.emplace(db_, QStringLiteral("2045"), QStringLiteral("Suspense"));
+    return *suspense_;
+}
+
+void StatementImport::refuse_for_fallback(FallbackAccount& account, int row_number)
+{
+    if (account.listed_at < 0) {
+        account.listed_at = errors_.size();
+        // Written out in the summary, once every row it refuses is known.
+        errors_ << QString();
+    }
+    account.refused.add(row_number);
 }
 
 void StatementImport::import_row(int index, const QStringList& row)
@@ -626,7 +699,14 @@ void StatementImport::import_row(int index, const QStringList& row)
         return;
     }
     const QString lower_description = description.toLower();
-    const QString nominal = row_nominal(row_number, row, lower_description);
+    const QString typed_code = field(row, columns_.nominal).trimmed();
+    FallbackAccount* fallback = nullptr;
+    if (!active_codes_.contains(typed_code)) {
+        fallback = &fallback_for(lower_description);
+        if (control_ && fallback == &*control_)
+            ++transfers_;
+    }
+    const QString nominal = fallback ? fallback->code : typed_code;
     if (contains_any(lower_description, currency_words))
         ++currency_rows_;
     if (period_lock_.is_locked(date)) {
@@ -643,6 +723,10 @@ void StatementImport::import_row(int index, const QStringList& row)
                            format_amount(*amount.value);
         return;
     }
+    if (fallback && !fallback->active) {
+        refuse_for_fallback(*fallback, row_number);
+        return;
+    }
     try {
         // One statement, with no savepoint of its own: SQLite undoes a statement that fails, with
         // what the triggers of the bank line totals wrote.
@@ -650,7 +734,12 @@ void StatementImport::import_row(int index, const QStringList& row)
                                    "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                     {account_id_, date, description, *amount.value, nominal});
         same_day.append(*amount.value);
+        touched_.add(account_id_, date);
         ++imported_;
+        // Imported all the same, on the default code, as the user is told.
+        if (!typed_code.isEmpty() && fallback)
+            fail(row_number, columns_.header_of(columns_.nominal) + QStringLiteral(" '") + echoed_cell(typed_code) +
+                                 QStringLiteral("' is not an active account; imported to ") + nominal);
     } catch (const std::exception& error) {
         fail(row_number, error_text(error));
     }
@@ -658,17 +747,20 @@ void StatementImport::import_row(int index, const QStringList& row)
 
 UserMessage StatementImport::summary() const
 {
+    QStringList errors = errors_;
+    for (const std::optional<FallbackAccount>& account : {suspense_, control_}) {
+        if (account && account->listed_at >= 0)
+            errors[account->listed_at] = account->problem();
+    }
     QString text = QStringLiteral("Imported ") + QString::number(imported_) + QStringLiteral(" transaction(s).");
-    if (!errors_.isEmpty())
-        text += QStringLiteral("\n\n") + listed_errors_text(errors_);
+    if (!errors.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(errors);
     if (!duplicates_.isEmpty()) {
         text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates_.size()) +
                 QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
-        if (duplicates_.size() <= 10)
-            text += QStringLiteral("Duplicate transactions:\n") + duplicates_.join(QLatin1Char('\n'));
-        else
-            text += QStringLiteral("First 10 duplicates:\n") + duplicates_.mid(0, 10).join(QLatin1Char('\n')) +
-                    QStringLiteral("\n... and ") + QString::number(duplicates_.size() - 10) + QStringLiteral(" more");
+        text += (duplicates_.size() <= 10 ? QStringLiteral("Duplicate transactions:\n")
+                                          : QStringLiteral("First 10 duplicates:\n")) +
+                listed_items(duplicates_, 10);
         text += QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
     }
     if (transfers_ > 0 || currency_rows_ > 0) {
@@ -723,7 +815,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         }
         if (!steps.reached(rows.size()))
             return cancelled_outcome();
-        _recalculate_balances_for_account(db, *account_id);
+        statement.touched().recalculate_balances(db);
         scope.commit();
         outcome.imported = statement.imported();
         outcome.errors = statement.error_count();

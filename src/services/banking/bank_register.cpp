@@ -3,15 +3,18 @@
 #include "core/amount_text.h"
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/id_order.h"
 #include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -86,6 +89,181 @@ bool matches_search(const RegisterLine& line, const SearchText& search)
            (!amount.empty() && amount[0] == '-' && amount.find(search.latin1, 1) != std::string::npos);
 }
 
+// The date bounds and the search of a fill, applied to each line once its balance is counted.
+class LineFilter {
+public:
+    LineFilter(const QString& from, const QString& to, const QString& search) : from_(from), to_(to)
+    {
+        search_.text = search.trimmed().toLower();
+        search_.latin1 = search_.text.toLatin1().toStdString();
+    }
+
+    bool searches() const { return !search_.text.isEmpty(); }
+    bool in_dates(const QString& date) const
+    {
+        return (from_.isEmpty() || date >= from_) && (to_.isEmpty() || date <= to_);
+    }
+    // Past the To bound: no later line is kept.
+    bool after_dates(const QString& date) const { return !to_.isEmpty() && date > to_; }
+    // The search, once the line has its party label.
+    bool found(const RegisterLine& line) const { return !searches() || matches_search(line, search_); }
+
+private:
+    QString from_;
+    QString to_;
+    SearchText search_;
+};
+
+// A line names a receipt or payment whose party label it may show.
+bool names_document(const QString& description)
+{
+    return description.contains(QLatin1String("RCP")) || description.contains(QLatin1String("PAY"));
+}
+
+// The chart's names by code.
+QHash<QString, QString> chart_names(DatabaseService& db)
+{
+    QHash<QString, QString> names;
+    db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts"), {},
+                  [&](const RowView& row) { names.insert(row.text(0), row.text(1)); });
+    return names;
+}
+
+// The register's lines with what each shows, as the page reads them: columns 0 to 5 below, the
+// nominal account's name in 6.
+const QString kPageColumns = QStringLiteral(
+    "SELECT t.id, t.transaction_date, t.description, t.amount, t.nominal_code, t.attachment_path, "
+    "(SELECT c.name FROM chart_of_accounts c WHERE c.code = t.nominal_code) FROM bank_transactions t");
+
+RegisterLine page_line(const RowView& row, const RegisterAccount& account)
+{
+    RegisterLine line;
+    line.id = row.integer(0);
+    line.date = row.text(1);
+    line.description = row.text(2);
+    line.amount = row.is_null(3) ? 0.0 : row.real(3);
+    line.nominal_code = row.text(4);
+    line.attachment_path = row.text(5);
+    if (!line.nominal_code.isEmpty())
+        line.nominal_name = row.text(6);
+    line.rate_tooltip = register_rate_tooltip(line.description, account.context);
+    return line;
+}
+
+// The account's lines within the query's date bounds.
+QString query_where(const RegisterQuery& query, QVariantList& params)
+{
+    QString where = QStringLiteral(" WHERE t.bank_account_id = ?");
+    params << query.account_id;
+    if (!query.from.isEmpty()) {
+        where += QStringLiteral(" AND t.transaction_date >= ?");
+        params << query.from;
+    }
+    if (!query.to.isEmpty()) {
+        where += QStringLiteral(" AND t.transaction_date <= ?");
+        params << query.to;
+    }
+    return where;
+}
+
+// The register's order and its reverse.
+const QString kRegisterOrder = QStringLiteral(" ORDER BY t.transaction_date DESC, t.id DESC");
+const QString kReversedOrder = QStringLiteral(" ORDER BY t.transaction_date, t.id");
+
+// After a place in the register's order (an earlier date, or the same date and a lower id), or
+// before it. The first test bounds the index's range; the second passes over the rest of that day.
+QString after_place(const RegisterPlace& place, QVariantList& params)
+{
+    params << place.date << place.date << place.id;
+    return QStringLiteral(" AND t.transaction_date <= ? AND (t.transaction_date < ? OR t.id < ?)");
+}
+
+QString before_place(const RegisterPlace& place, QVariantList& params)
+{
+    params << place.date << place.date << place.id;
+    return QStringLiteral(" AND t.transaction_date >= ? AND (t.transaction_date > ? OR t.id > ?)");
+}
+
+// The account's balance before a line: its opening balance, the kept totals of the days before
+// the line's day, and the lines of that day before it.
+double balance_before(DatabaseService& db, qint64 account_id, double opening_balance, const RegisterPlace& line)
+{
+    double before = opening_balance;
+    db.query_each(QStringLiteral("SELECT (SELECT TOTAL(amount) FROM bank_line_day_totals WHERE bank_account_id = ? "
+                                 "AND transaction_date < ?), (SELECT TOTAL(CAST(amount AS REAL)) FROM "
+                                 "bank_transactions WHERE bank_account_id = ? AND transaction_date = ? AND id < ?)"),
+                  {account_id, line.date, account_id, line.date, line.id},
+                  [&](const RowView& row) { before += row.real(0) + row.real(1); });
+    return before;
+}
+
+// The keys a sort compares, one per line kept, made once rather than once per comparison.
+class SortKeys {
+public:
+    explicit SortKeys(const std::optional<RegisterSort>& sort) : sort_(sort) {}
+
+    bool needs_labels() const { return sort_ && sort_->key == RegisterSortKey::Description; }
+    void add(const RegisterLine& line)
+    {
+        if (!sort_)
+            return;
+        switch (sort_->key) {
+        case RegisterSortKey::Date:
+            texts_.append(line.date);
+            break;
+        case RegisterSortKey::Description:
+            texts_.append(line.display_description());
+            break;
+        case RegisterSortKey::Nominal:
+            texts_.append(line.nominal_text());
+            break;
+        case RegisterSortKey::MoneyIn:
+            money_.append(line.amount > 0 ? std::optional<double>(line.amount) : std::nullopt);
+            break;
+        case RegisterSortKey::MoneyOut:
+            money_.append(line.amount < 0 ? std::optional<double>(-line.amount) : std::nullopt);
+            break;
+        case RegisterSortKey::Balance:
+            money_.append(line.balance);
+            break;
+        }
+    }
+    // `entries` (read oldest first) in the register's order, then stably by the keys.
+    QVector<RegisterEntry> arrange(QVector<RegisterEntry> entries)
+    {
+        std::reverse(entries.begin(), entries.end());
+        std::reverse(texts_.begin(), texts_.end());
+        std::reverse(money_.begin(), money_.end());
+        if (!sort_)
+            return entries;
+        QVector<int> positions(entries.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        if (texts_.isEmpty())
+            sort_positions(positions, money_);
+        else
+            sort_positions(positions, texts_);
+        QVector<RegisterEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const int position : positions)
+            sorted.append(entries.at(position));
+        return sorted;
+    }
+
+private:
+    template <typename Keys>
+    void sort_positions(QVector<int>& positions, const Keys& keys) const
+    {
+        const bool ascending = sort_->order == Qt::AscendingOrder;
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+            return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+        });
+    }
+
+    std::optional<RegisterSort> sort_;
+    QVector<QString> texts_;
+    QVector<std::optional<double>> money_;
+};
+
 }  // namespace
 
 QString RegisterLine::display_description() const
@@ -153,27 +331,21 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
         line.balance = running;
     }
 
-    const QString from = register_date_bound(filter.from_text);
-    const QString to = register_date_bound(filter.to_text);
-    SearchText search;
-    search.text = filter.search.trimmed().toLower();
-    search.latin1 = search.text.toLatin1().toStdString();
-
-    QVector<RegisterLine> kept;
-    kept.reserve(lines.size());
+    const LineFilter kept(register_date_bound(filter.from_text), register_date_bound(filter.to_text), filter.search);
+    QVector<RegisterLine> shown;
+    shown.reserve(lines.size());
     // Read oldest first; shown newest first (date, then id, descending).
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         RegisterLine& line = *it;
-        if ((!from.isEmpty() && line.date < from) || (!to.isEmpty() && line.date > to))
+        if (!kept.in_dates(line.date))
             continue;
-        if (!context.party_labels_later || !search.text.isEmpty())
-            line.party_label = register_party_label(line.description, context);
-        if (!search.text.isEmpty() && !matches_search(line, search))
+        line.party_label = register_party_label(line.description, context);
+        if (!kept.found(line))
             continue;
         line.rate_tooltip = register_rate_tooltip(line.description, context);
-        kept.append(std::move(line));
+        shown.append(std::move(line));
     }
-    return kept;
+    return shown;
 }
 
 void read_party_labels(DatabaseService& db, RegisterContext& context)
@@ -222,25 +394,28 @@ QString look_up_party_label(DatabaseService& db, const QString& description)
                     QStringLiteral("Supplier: "), QStringLiteral("supplier"));
 }
 
-RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter, PartyLabels labels)
+RegisterAccount read_register_account(DatabaseService& db, qint64 account_id)
 {
-    RegisterContext context;
-    context.party_labels_later = labels == PartyLabels::Later;
-    context.home_currency = home_currency(db);
-    double opening_balance = 0.0;
-    const Records account = db.query(
+    RegisterAccount account;
+    account.context.home_currency = home_currency(db);
+    const Records rows = db.query(
         QStringLiteral("SELECT currency, COALESCE(opening_balance, 0) AS opening FROM bank_accounts WHERE id = ?"),
         {account_id});
-    if (!account.isEmpty()) {
-        context.currency = account.first().value(QStringLiteral("currency")).toString();
-        opening_balance = account.first().value(QStringLiteral("opening")).toDouble();
+    if (!rows.isEmpty()) {
+        account.context.currency = rows.first().value(QStringLiteral("currency")).toString();
+        account.opening_balance = rows.first().value(QStringLiteral("opening")).toDouble();
     }
-    if (context.currency.isEmpty())
-        context.currency = context.home_currency;
+    if (account.context.currency.isEmpty())
+        account.context.currency = account.context.home_currency;
+    account.symbol = get_currency_symbol(account.context.currency);
+    return account;
+}
 
-    QHash<QString, QString> chart_names;
-    db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts"), {},
-                  [&](const RowView& row) { chart_names.insert(row.text(0), row.text(1)); });
+RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter)
+{
+    const RegisterAccount account = read_register_account(db, account_id);
+    RegisterContext context = account.context;
+    const QHash<QString, QString> names = chart_names(db);
 
     QVector<RegisterLine> lines;
     lines.reserve(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE bank_account_id = ?"),
@@ -265,20 +440,151 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                       line.nominal_code = codes.text(row, 4);
                       line.attachment_path = attachments.text(row, 5);
                       if (!line.nominal_code.isEmpty())
-                          line.nominal_name = chart_names.value(line.nominal_code);
-                      names_documents = names_documents || line.description.contains(QLatin1String("RCP")) ||
-                                        line.description.contains(QLatin1String("PAY"));
+                          line.nominal_name = names.value(line.nominal_code);
+                      names_documents = names_documents || names_document(line.description);
                       lines.append(std::move(line));
                   });
     order_by_date_then_id(lines);
     // Only a register that names a receipt or payment needs their numbers.
-    if (names_documents && (!context.party_labels_later || !filter.search.trimmed().isEmpty()))
+    if (names_documents)
         read_party_labels(db, context);
 
     RegisterFill fill;
-    fill.party_labels_later = context.party_labels_later && filter.search.trimmed().isEmpty();
-    fill.currency = context.currency;
-    fill.symbol = get_currency_symbol(context.currency);
-    fill.lines = build_register(std::move(lines), opening_balance, context, filter);
+    fill.currency = account.context.currency;
+    fill.symbol = account.symbol;
+    fill.lines = build_register(std::move(lines), account.opening_balance, context, filter);
     return fill;
+}
+
+qint64 count_register_lines(DatabaseService& db, const RegisterQuery& query)
+{
+    QVariantList params;
+    const QString where = query_where(query, params);
+    qint64 count = 0;
+    db.query_each(QStringLiteral("SELECT COUNT(*) FROM bank_transactions t") + where, params,
+                  [&count](const RowView& row) { count = row.integer(0); });
+    return count;
+}
+
+QVector<RegisterLine> load_register_page(DatabaseService& db, const RegisterQuery& query,
+                                         const RegisterAccount& account, const std::optional<RegisterPlace>& from,
+                                         bool backwards, qint64 skip, int limit)
+{
+    QVariantList params;
+    QString where = query_where(query, params);
+    if (from)
+        where += backwards ? before_place(*from, params) : after_place(*from, params);
+    params << limit << skip;
+    QVector<RegisterLine> lines;
+    lines.reserve(std::max(limit, 0));
+    db.query_each(kPageColumns + where + (backwards ? kReversedOrder : kRegisterOrder) +
+                      QStringLiteral(" LIMIT ? OFFSET ?"),
+                  params, [&](const RowView& row) { lines.append(page_line(row, account)); });
+    if (backwards)
+        std::reverse(lines.begin(), lines.end());
+    if (lines.isEmpty())
+        return lines;
+    // The stretch's lines follow one another in the account's order: counted up from the
+    // balance before its oldest.
+    double running = balance_before(db, query.account_id, account.opening_balance,
+                                    {lines.constLast().date, lines.constLast().id});
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        running += line->amount;
+        line->balance = running;
+    }
+    return lines;
+}
+
+QVector<qint64> load_register_ids(DatabaseService& db, const RegisterQuery& query)
+{
+    QVariantList params;
+    const QString where = query_where(query, params);
+    QVector<qint64> ids;
+    db.query_each(QStringLiteral("SELECT t.id FROM bank_transactions t") + where + kRegisterOrder, params,
+                  [&ids](const RowView& row) { ids.append(row.integer(0)); });
+    return ids;
+}
+
+QVector<RegisterLine> load_register_lines_by_id(DatabaseService& db, const QVector<qint64>& ids,
+                                                const RegisterAccount& account)
+{
+    if (ids.isEmpty())
+        return {};
+    QHash<qint64, RegisterLine> found;
+    found.reserve(ids.size());
+    db.query_each(kPageColumns + QStringLiteral(" WHERE t.id IN (") + sql_marks(ids.size()) + QLatin1Char(')'),
+                  sql_params(ids), [&](const RowView& row) {
+                      RegisterLine line = page_line(row, account);
+                      found.insert(line.id, std::move(line));
+                  });
+    return in_order_of(ids, found);
+}
+
+std::optional<QVector<RegisterEntry>> order_register(DatabaseService& db, const RegisterQuery& query,
+                                                     const QString& search, const std::optional<RegisterSort>& sort,
+                                                     const std::function<bool()>& abandoned)
+{
+    // Each stretch is a read of its own: a writer on the window's connection waits at most one
+    // stretch for a book that is not in WAL mode.
+    constexpr int kStretch = 20000;
+    const RegisterAccount account = read_register_account(db, query.account_id);
+    RegisterContext context = account.context;
+    const QHash<QString, QString> names = chart_names(db);
+    const LineFilter kept(query.from, query.to, search);
+    SortKeys keys(sort);
+    const bool labelled = kept.searches() || keys.needs_labels();
+    bool labels_read = false;
+
+    QVector<RegisterEntry> entries;
+    RepeatedTexts dates, codes;
+    double running = account.opening_balance;
+    std::optional<RegisterPlace> after;
+    for (;;) {
+        if (abandoned())
+            return std::nullopt;
+        QVariantList params{query.account_id};
+        QString where = QStringLiteral(" WHERE t.bank_account_id = ?");
+        if (after) {
+            // The reverse of the register's order: after a place is before it there.
+            where += before_place(*after, params);
+        }
+        params << kStretch;
+        int read = 0;
+        bool past_dates = false;
+        db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, t.amount, t.nominal_code "
+                                     "FROM bank_transactions t") +
+                          where + kReversedOrder + QStringLiteral(" LIMIT ?"),
+                      params, [&](const RowView& row) {
+                          ++read;
+                          RegisterLine line;
+                          line.id = row.integer(0);
+                          line.date = dates.text(row, 1);
+                          line.amount = row.is_null(3) ? 0.0 : row.real(3);
+                          running += line.amount;
+                          line.balance = running;
+                          after = RegisterPlace{line.date, line.id};
+                          if (past_dates || !kept.in_dates(line.date)) {
+                              past_dates = past_dates || kept.after_dates(line.date);
+                              return;
+                          }
+                          line.description = row.text(2);
+                          line.nominal_code = codes.text(row, 4);
+                          if (!line.nominal_code.isEmpty())
+                              line.nominal_name = names.value(line.nominal_code);
+                          if (labelled && names_document(line.description)) {
+                              // Only a register that names a receipt or payment needs their numbers.
+                              if (!labels_read)
+                                  read_party_labels(db, context);
+                              labels_read = true;
+                              line.party_label = register_party_label(line.description, context);
+                          }
+                          if (!kept.found(line))
+                              return;
+                          entries.append({line.id, line.balance});
+                          keys.add(line);
+                      });
+        if (read < kStretch || past_dates)
+            break;
+    }
+    return keys.arrange(std::move(entries));
 }

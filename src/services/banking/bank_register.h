@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+#include <optional>
+
 class DatabaseService;
 
 // The transaction register of one bank account: its lines with running balances, filtered by a
@@ -40,27 +43,55 @@ Q_DECLARE_TYPEINFO(RegisterLine, Q_MOVABLE_TYPE);
 
 // What the lines are read with: the account's currency and the numbers of receipts and
 // payments with the label each gives (empty when its customer or supplier has neither code nor
-// name). Read once per fill.
+// name).
 struct RegisterContext {
     QString currency;
     QString home_currency;
     QHash<QString, QString> receipt_labels;
     QHash<QString, QString> payment_labels;
-    // Party labels left empty in the lines, to be looked up for the rows shown
-    // (look_up_party_label); a search still needs them all and reads them.
-    bool party_labels_later = false;
 };
 
-// Whether a register's lines come with their party labels, or leave them to be looked up for
-// the rows shown: a large account's lines name a few hundred thousand documents.
-enum class PartyLabels { WithLines, Later };
+// What a register's rows are shown with, read once per fill: its currency (the home currency
+// when it has none) with the home currency, the currency's symbol and its opening balance.
+struct RegisterAccount {
+    RegisterContext context;  // without labels
+    QString symbol;
+    double opening_balance = 0.0;
+};
 
 struct RegisterFill {
     QString currency;
     QString symbol;
     QVector<RegisterLine> lines;  // newest first: date, then id, descending
-    // The lines' party labels are still to be looked up (asked for Later, without a search).
-    bool party_labels_later = false;
+};
+
+// The register of one account as its date boxes ask for it, read a stretch at a time rather
+// than whole: the bounds as "YYYY-MM-DD", empty for none.
+struct RegisterQuery {
+    qint64 account_id = 0;
+    QString from;
+    QString to;
+};
+
+// A line's place in the register's own order (newest date first, then newest id).
+struct RegisterPlace {
+    QString date;
+    qint64 id = 0;
+};
+
+// A line of a register searched or sorted away from the window: its id and running balance.
+struct RegisterEntry {
+    qint64 id = 0;
+    double balance = 0.0;
+};
+Q_DECLARE_TYPEINFO(RegisterEntry, Q_PRIMITIVE_TYPE);
+
+// The columns a register sorts by: dates by their stored text, money by its number (an empty
+// cell first), the description and the nominal as shown.
+enum class RegisterSortKey { Date, Description, MoneyIn, MoneyOut, Balance, Nominal };
+struct RegisterSort {
+    RegisterSortKey key = RegisterSortKey::Date;
+    Qt::SortOrder order = Qt::AscendingOrder;
 };
 
 // The bound a date box gives: "YYYY-MM-DD" when the text splits at its slashes into day, month
@@ -86,10 +117,40 @@ QString register_nominal_text(const QString& nominal_code, const QString& nomina
 QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening_balance,
                                      const RegisterContext& context, const RegisterFilter& filter);
 
-// Reads the account's lines and context and builds its register. Database errors reach the
+// Reads the account's lines and context and builds its register, every line at once (the
+// exports). Database errors reach the caller.
+RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter);
+
+// The account's currency, symbol and opening balance; an account that is gone has none, and the
+// home currency.
+RegisterAccount read_register_account(DatabaseService& db, qint64 account_id);
+
+// The register read as it is shown (through the index on account, date and id; database errors
+// reach the caller): the number of its lines, then up to `limit` of them after `from` in its
+// order (from its start without one), the first `skip` passed over, or, `backwards`, before
+// `from` (from its end without one), the last `skip` passed over, in its order either way. Each
+// with its nominal name, rate note and running balance: the opening balance, the kept day totals
+// of the days before the stretch's first day and that day's lines before it, then the stretch's
+// own amounts. Party labels are left to the rows shown (look_up_party_label).
+qint64 count_register_lines(DatabaseService& db, const RegisterQuery& query);
+QVector<RegisterLine> load_register_page(DatabaseService& db, const RegisterQuery& query,
+                                         const RegisterAccount& account, const std::optional<RegisterPlace>& from,
+                                         bool backwards, qint64 skip, int limit);
+// The ids of every line of the register, in its order: what its header box ticks.
+QVector<qint64> load_register_ids(DatabaseService& db, const RegisterQuery& query);
+// The lines of `ids` in that order, as load_register_page reads them but without balances; ids
+// of lines gone are left out.
+QVector<RegisterLine> load_register_lines_by_id(DatabaseService& db, const QVector<qint64>& ids,
+                                                const RegisterAccount& account);
+
+// The lines the date bounds and the search (as typed) keep, in the register's order sorted
+// stably by `sort` (none: the register's order), with their running balances: a read of the
+// account's lines in date, then id, order, a stretch at a time, as load_register counts them.
+// Gives nothing as soon as `abandoned` says so between stretches. Database errors reach the
 // caller.
-RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter,
-                           PartyLabels labels = PartyLabels::WithLines);
+std::optional<QVector<RegisterEntry>> order_register(DatabaseService& db, const RegisterQuery& query,
+                                                     const QString& search, const std::optional<RegisterSort>& sort,
+                                                     const std::function<bool()>& abandoned);
 
 // The party label of one line, as register_party_label gives it over the whole book's labels,
 // found by the document number trials in the database. A failing read prints "Error resolving

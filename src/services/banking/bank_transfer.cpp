@@ -281,7 +281,8 @@ QVector<JournalLine> transfer_journal_lines(DatabaseService& db, const TransferP
     return lines;
 }
 
-// Both bank lines, the journal and both accounts' running balances, in one transaction.
+// Both bank lines, the journal with its id on both lines, and both accounts' running balances, in one
+// transaction.
 void write_transfer(DatabaseService& db, const TransferInput& input, const TransferPlan& plan, TransferOutcome& outcome)
 {
     TransactionScope scope(db);
@@ -289,13 +290,15 @@ void write_transfer(DatabaseService& db, const TransferInput& input, const Trans
     const QString insert = QStringLiteral(
         "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, balance, "
         "nominal_code) VALUES (?, ?, ?, ?, 0, ?)");
-    db.execute(insert, {plan.from.id, plan.date, plan.description, -(plan.amount + plan.charges), nominal});
-    db.execute(insert, {plan.to.id, plan.date, plan.description, plan.received, nominal});
+    const qint64 sending =
+        db.execute_return_id(insert, {plan.from.id, plan.date, plan.description, -(plan.amount + plan.charges), nominal});
+    const qint64 receiving = db.execute_return_id(insert, {plan.to.id, plan.date, plan.description, plan.received, nominal});
     outcome.reference = transfer_reference(db, input.reference);
     outcome.journal_id =
         write_journal(db, {plan.date, outcome.reference, plan.description}, transfer_journal_lines(db, plan));
-    _recalculate_balances_for_account(db, plan.from.id);
-    _recalculate_balances_for_account(db, plan.to.id);
+    link_transfer(db, outcome.journal_id, {sending, receiving});
+    _recalculate_balances_for_account(db, plan.from.id, plan.date);
+    _recalculate_balances_for_account(db, plan.to.id, plan.date);
     scope.commit();
 }
 

@@ -12,8 +12,8 @@ class DatabaseService;
 class ExchangeRateService;
 
 // An inter-bank transfer: a line on each of the two accounts (nominal 5001) and one journal in
-// the home currency (Dr the receiving bank, Dr bank charges, Cr the sending bank), written in
-// one transaction. Each bank posts what its own register shows (a home-currency account exactly,
+// the home currency (Dr the receiving bank, Dr bank charges, Cr the sending bank), whose id both
+// lines carry, written in one transaction. Each bank posts what its own register shows (a home-currency account exactly,
 // a foreign one at its currency's rate of the day); across currencies the exchange account takes
 // what the typed rate and the day's rates leave between them. What arrives is rounded to pennies.
 namespace banking {

@@ -3,6 +3,7 @@
 #include "core/csv_columns.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
+#include "core/message_lists.h"
 #include "services/chart_of_accounts/accounts.h"
 #include "storage/csv_update.h"
 #include "storage/database.h"
@@ -115,11 +116,11 @@ QVector<CsvField> _fields()
             {QStringLiteral("is_active"), names.at(5)},   {QStringLiteral("is_locked"), names.at(6)}};
 }
 
-// One row; nothing on success, else the error line. `repeated` is the error of a code that
-// stands on another row of the file too.
+// One row; nothing on success, else the error line, empty for a row whose code stands on other
+// rows too and was named with them already.
 std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const CategoryLock& category_lock,
                                    const CsvColumns& file, const CsvUpdate& update, const QStringList& cells, int n,
-                                   const QString& repeated)
+                                   RepeatedKeys& repeated)
 {
     const QStringList& names = chart_csv_headers();
     const QString code = file.cell(cells, names.at(0));
@@ -135,8 +136,8 @@ std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const C
         return row + QStringLiteral("Missing account code");
     if (name.isEmpty())
         return row + QStringLiteral("Missing account name (Code: %1)").arg(echoed_cell(code));
-    if (!repeated.isEmpty())
-        return row + repeated;
+    if (repeated.contains(n))
+        return repeated.take_problem(n);
     QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
     if (too_long.isEmpty())
         too_long = cell_length_error(QStringLiteral("Name"), name, cell_limits::kName);
@@ -258,8 +259,8 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& head
     TransactionScope whole(db);
     ChartBook book(db);
     const CategoryLock category_lock(db);
-    const QHash<int, QString> repeated =
-        repeated_cell_errors(rows, file.index(chart_csv_headers().at(0)), QStringLiteral("Account code"));
+    RepeatedKeys repeated =
+        RepeatedKeys::of_cells(rows, file.index(chart_csv_headers().at(0)), QStringLiteral("Account code"));
     ImportSteps steps(progress, rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         if (!steps.reached(i))
@@ -270,10 +271,12 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& head
             continue;
         }
         if (const std::optional<QString> error =
-                _import_row(db, book, category_lock, file, update, cells, i + 2, repeated.value(i + 2)))
-            result.errors.append(*error);
-        else
+                _import_row(db, book, category_lock, file, update, cells, i + 2, repeated)) {
+            if (!error->isEmpty())
+                result.errors.append(*error);
+        } else {
             ++result.imported;
+        }
     }
     if (!steps.reached(rows.size()))
         return {0, 0, {}, true};
@@ -292,13 +295,8 @@ UserMessage chart_import_message(const ChartImportResult& result)
     const int count = result.errors.size();
     if (count > 0) {
         text += QStringLiteral("Errors: %1 error(s)\n\n").arg(count);
-        if (count <= kMaxListedErrors) {
-            text += QStringLiteral("Error details:\n") + result.errors.join(QLatin1Char('\n'));
-        } else {
-            text += QStringLiteral("First 20 errors:\n")
-                    + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'))
-                    + QStringLiteral("\n... and %1 more errors").arg(count - kMaxListedErrors);
-        }
+        text += (count <= kMaxListedErrors ? QStringLiteral("Error details:\n") : QStringLiteral("First 20 errors:\n")) +
+                listed_items(result.errors, kMaxListedErrors, QStringLiteral("\n"), QStringLiteral(" errors"));
     }
     if (count > kMaxErrorsInBox)
         return {UserInteraction::MessageKind::Report, QStringLiteral("Import Errors"), text};

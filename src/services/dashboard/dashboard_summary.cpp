@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
 #include "ledger/sliced_trial_balances.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace dashboard {
 
@@ -30,14 +32,8 @@ QString day_text(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-struct ChartAccount {
-    QString code;
-    QString category;
-    bool active = false;
-};
-
 // The first account in stored order whose code begins with `prefix`.
-QString first_code_beginning(const QVector<ChartAccount>& chart, const QString& prefix)
+QString first_code_beginning(const std::vector<ChartAccount>& chart, const QString& prefix)
 {
     for (const ChartAccount& account : chart) {
         if (account.code.startsWith(prefix))
@@ -164,7 +160,8 @@ double outstanding_invoices_from_documents(DatabaseService& db)
 namespace {
 
 // What customers owe at the end of the period: the debtors account's balance.
-double outstanding_invoices_figure(DatabaseService& db, const QVector<ChartAccount>& chart, const TrialBalance& outstanding)
+double outstanding_invoices_figure(DatabaseService& db, const std::vector<ChartAccount>& chart,
+                                   const TrialBalance& outstanding)
 {
     try {
         QString debtors = find_debtors_account(db);
@@ -186,7 +183,8 @@ double outstanding_invoices_figure(DatabaseService& db, const QVector<ChartAccou
 }
 
 // What is owed to suppliers at the end of the period: the creditors account's balance.
-double outstanding_bills_figure(DatabaseService& db, const QVector<ChartAccount>& chart, const TrialBalance& outstanding)
+double outstanding_bills_figure(DatabaseService& db, const std::vector<ChartAccount>& chart,
+                                const TrialBalance& outstanding)
 {
     try {
         QString creditors = find_creditors_account(db);
@@ -239,12 +237,11 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
     const TrialBalance& cumulative = trial_balances[2];
     const TrialBalance& outstanding = trial_balances[3];
 
-    QVector<ChartAccount> chart;
-    db.query_each(QStringLiteral("SELECT code, category, is_active FROM chart_of_accounts ORDER BY rowid"), {},
-                  [&](const RowView& row) { chart.append({row.text(0), row.text(1), row.integer(2) == 1}); });
+    // Every bank and cash account, active or not, but the transfers' clearing account.
+    const std::vector<ChartAccount> chart = chart_accounts(db, ChartOrder::Stored);
     for (const ChartAccount& account : chart) {
         const QString code = account.code.trimmed();
-        if (account.active && account.category == QLatin1String("Bank & Cash") && code != QLatin1String("5001"))
+        if (account.category == QLatin1String("Bank & Cash") && code != QLatin1String("5001"))
             figures.bank_balance += cumulative.value(code).balance();
     }
     // Revenue, expenses and profit after tax as the profit and loss report shows them: the

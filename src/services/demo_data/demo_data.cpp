@@ -697,15 +697,16 @@ void write_sample_bank_lines(DatabaseService& db, const Records& accounts, QVect
         running.insert(account.value(QStringLiteral("id")).toLongLong(),
                        account.value(QStringLiteral("opening_balance")).toDouble());
     TransactionScope scope(db);
+    TouchedBankDays touched;
     for (const SampleBankLine& line : lines) {
         running[line.account_id] += line.amount;
+        touched.add(line.account_id, date_to_text(line.date));
         db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
                                   "nominal_code, balance) VALUES (?, ?, ?, ?, ?, ?)"),
                    {line.account_id, date_to_text(line.date), line.description, line.amount, line.nominal,
                     running.value(line.account_id)});
     }
-    for (const Record& account : accounts)
-        banking::_recalculate_balances_for_account(db, account.value(QStringLiteral("id")).toLongLong());
+    touched.recalculate_balances(db);
     scope.commit();
 }
 

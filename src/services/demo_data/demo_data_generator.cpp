@@ -972,7 +972,8 @@ Result AdvancedDemoDataGenerator::generate_bank_transactions(qint64 bank_account
                                       "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
                        {bank_account_id, line.date, line.description, line.amount, balance, line.code});
         }
-        banking::_recalculate_balances_for_account(db, bank_account_id);
+        if (!lines.isEmpty())
+            banking::_recalculate_balances_for_account(db, bank_account_id, lines.first().date);
         scope.commit();
         const QString codes = valid.size() <= 5 ? valid.join(QStringLiteral(", "))
                                                 : QStringLiteral("%1 codes").arg(valid.size());

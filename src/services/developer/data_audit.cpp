@@ -251,12 +251,12 @@ void check_expenses_against_ledger(DatabaseService& db, const QString& from_date
     LedgerEngine engine(db);
     const TrialBalance trial_balance = engine.get_trial_balance(from_date, to_date, true, true, true);
     const double gl_expenses = engine.net_income_of(trial_balance).total_expenses;
-    // The profit and loss's expense categories, each account at its net, and 2044 wherever it
-    // is filed.
+    // The profit and loss's expense categories, each account (active or not) at its net, and
+    // 2044 wherever it is filed.
     double pl_expenses = 0.0;
     const Records accounts = db.query(QStringLiteral(
-        "SELECT DISTINCT TRIM(code) AS code FROM chart_of_accounts WHERE is_active = 1 AND (TRIM(code) = '2044' OR "
-        "category IN ('Cost of Sale', 'Admin Expenses', 'Depreciation(P&L)', 'Finance Cost', 'Forex Gain/Loss'))"));
+        "SELECT DISTINCT TRIM(code) AS code FROM chart_of_accounts WHERE TRIM(code) = '2044' OR "
+        "category IN ('Cost of Sale', 'Admin Expenses', 'Depreciation(P&L)', 'Finance Cost', 'Forex Gain/Loss')"));
     for (const Record& account : accounts)
         pl_expenses += trial_balance.value(text_of(account, "code")).balance();
     console::print(QStringLiteral("Data audit: P&L vs GL expenses from %1 to %2: GL/TB %3, P&L %4")

@@ -409,12 +409,14 @@ QStringList debian_depends(const QString& program)
     return depends;
 }
 
-QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer)
+QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer,
+                       qint64 installed_size)
 {
     return QStringLiteral("Package: corvella\n"
                           "Version: 1.0-1\n"
                           "Architecture: %1\n"
                           "Maintainer: %3\n"
+                          "Installed-Size: %4\n"
                           "Section: misc\n"
                           "Priority: optional\n"
                           "Depends: %2\n"
@@ -423,7 +425,28 @@ QString debian_control(const QString& architecture, const QStringList& depends, 
                           " Double-entry bookkeeping for a small business that keeps its books in\n"
                           " pounds sterling without VAT: sales and purchase ledgers, banking,\n"
                           " journals and reports, with a demo company to try it on.\n")
-        .arg(architecture, depends.join(QStringLiteral(", ")), maintainer.trimmed());
+        .arg(architecture, depends.join(QStringLiteral(", ")), maintainer.trimmed(), QString::number(installed_size));
+}
+
+qint64 debian_installed_size(const QString& root)
+{
+    qint64 kib = 1;  // the root folder
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        if (relative == QLatin1String("DEBIAN") || relative.startsWith(QLatin1String("DEBIAN/")))
+            continue;
+        const QFileInfo info(path);
+        // A link holds its target's path: far below a KiB.
+        if (info.isSymLink() || !info.isFile())
+            ++kib;
+        else
+            kib += (info.size() + 1023) / 1024;
+    }
+    return kib;
 }
 
 QString desktop_entry(const QString& icon_in_package)
@@ -627,7 +650,7 @@ void lay_out_package_tree(const Context& context, const QString& program_dir, co
     write_utf8(doc.filePath(QStringLiteral("copyright")),
                package_files::copyright_notice(
                    package_files::copyright_holder(context.maintainer.section(QLatin1Char('<'), 0, 0)), now.date().year(),
-                   context.maintainer, ca_bundle ? QStringLiteral("opt/corvella/cacert.pem") : QString()));
+                   context.maintainer, ca_bundle ? QStringList{QStringLiteral("opt/corvella/cacert.pem")} : QStringList()));
     write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
                   installer_dir, timeout_ms);
     write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),
@@ -640,7 +663,8 @@ void lay_out_package_tree(const Context& context, const QString& program_dir, co
     const ProcessResult architecture =
         run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms);
     write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
-               debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer));
+               debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer,
+                              debian_installed_size(root)));
     write_utf8(QDir(control_dir).filePath(QStringLiteral("md5sums")), debian_md5sums(root));
     set_package_permissions(root);
 }

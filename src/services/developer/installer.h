@@ -69,7 +69,12 @@ private:
 // The Debian control fields of the package for `program`: the packages of the libraries it
 // links, and those the program loads at run time.
 QStringList debian_depends(const QString& program);
-QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer);
+// `installed_size` is debian_installed_size of the package tree.
+QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer,
+                       qint64 installed_size);
+// What the package tree at `root` takes once installed, in KiB as dpkg counts it: each file
+// rounded up to a whole KiB, each link and folder one; DEBIAN left out.
+qint64 debian_installed_size(const QString& root);
 QString desktop_entry(const QString& icon_in_package);
 // "Name <address>", as a Debian package's Maintainer field must be.
 bool is_valid_maintainer(const QString& maintainer);

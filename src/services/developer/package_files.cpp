@@ -25,6 +25,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace package_files {
 
 namespace {
@@ -35,9 +37,12 @@ bool has_table(SqliteConnection& connection, const QString& table)
                 .isEmpty();
 }
 
-// The tables the stripping empties, and the one it thins out. The activity log goes whole: the
-// demo generator writes none, so every row is the makers' own use, naming who was signed in and
-// in free text whom they e-mailed; a row rewritten to hide that would be a false history.
+// The tables the stripping empties, and the one it thins out. The activity log goes whole. The
+// makers' use writes rows naming who was signed in and, in free text, whom they e-mailed. The
+// demo fill's bill payments write rows too ("Payment Recorded", "Status Changed", through the
+// payment service the purchase page uses), told apart only by an empty user name that any writer
+// leaving the name out gives as well; and the sample company is meant to start without a history.
+// A row rewritten to hide a name would be a false history.
 const QStringList& emptied_tables()
 {
     static const QStringList tables = {QStringLiteral("user_permissions"), QStringLiteral("users"),
@@ -176,27 +181,27 @@ QVector<PathRewrite> makers_paths(SqliteConnection& connection)
     return rewrites;
 }
 
-// sqlite_sequence keeps the highest id a table ever had: for the tables the stripping empties or
-// thins out, that counts the makers' own users, mail accounts and settings.
-QStringList stripped_tables(SqliteConnection& connection)
+// sqlite_sequence keeps the highest id a table ever had: it would count the makers' own users,
+// mail accounts and settings the stripping removes, and the rows they deleted in their own use
+// (a customer added and removed). The template's counters count what it holds.
+QStringList counted_tables(SqliteConnection& connection)
 {
     QStringList tables;
-    for (const QString& table : emptied_tables() + QStringList{QStringLiteral("app_settings")}) {
-        if (has_table(connection, table))
-            tables << table;
-    }
+    if (!has_table(connection, QStringLiteral("sqlite_sequence")))
+        return tables;
+    for (const Record& row : connection.query(QStringLiteral(
+             "SELECT name FROM sqlite_sequence WHERE name IN (SELECT name FROM sqlite_master WHERE type = 'table')")))
+        tables << row.value(QStringLiteral("name")).toString();
     return tables;
 }
 
 bool sequences_beyond_rows(SqliteConnection& connection, const QStringList& tables)
 {
-    if (!has_table(connection, QStringLiteral("sqlite_sequence")))
-        return false;
     for (const QString& table : tables) {
         const Records rows = connection.query(
-            QStringLiteral("SELECT seq > (SELECT COALESCE(MAX(rowid), 0) FROM \"%1\") AS beyond FROM sqlite_sequence"
+            QStringLiteral("SELECT seq <> (SELECT COALESCE(MAX(rowid), 0) FROM %1) AS beyond FROM sqlite_sequence"
                            " WHERE name = ?")
-                .arg(table),
+                .arg(sql_identifier(table)),
             {table});
         if (!rows.isEmpty() && rows.first().value(QStringLiteral("beyond")).toBool())
             return true;
@@ -206,12 +211,12 @@ bool sequences_beyond_rows(SqliteConnection& connection, const QStringList& tabl
 
 void reset_sequences(SqliteConnection& connection, const QStringList& tables)
 {
-    if (!has_table(connection, QStringLiteral("sqlite_sequence")))
+    if (tables.isEmpty())
         return;
     for (const QString& table : tables) {
         connection.execute(
-            QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(rowid), 0) FROM \"%1\") WHERE name = ?")
-                .arg(table),
+            QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(rowid), 0) FROM %1) WHERE name = ?")
+                .arg(sql_identifier(table)),
             {table});
     }
     connection.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE seq = 0 AND name IN (%1)").arg(sql_marks(tables.size())),
@@ -259,7 +264,7 @@ bool strip_package_database(const QString& path, QString* error)
         const QVariantList kept = sql_params(package_setting_keys());
         const QString foreign_settings = QStringLiteral("FROM app_settings WHERE setting_key NOT IN (%1)")
                                              .arg(sql_marks(kept.size()));
-        const QStringList stripped = stripped_tables(connection);
+        const QStringList counted = counted_tables(connection);
         // A file with nothing to strip is left byte for byte as it is.
         bool clean = true;
         for (const QString& table : emptied_tables()) {
@@ -277,7 +282,7 @@ bool strip_package_database(const QString& path, QString* error)
         }
         const QVector<PathRewrite> paths = makers_paths(connection);
         if (clean)
-            clean = paths.isEmpty() && !sequences_beyond_rows(connection, stripped);
+            clean = paths.isEmpty() && !sequences_beyond_rows(connection, counted);
         if (clean)
             clean = connection.query(QStringLiteral("PRAGMA freelist_count")).value(0).value(QStringLiteral("freelist_count")).toLongLong() == 0;
         if (clean)
@@ -300,7 +305,7 @@ bool strip_package_database(const QString& path, QString* error)
                                                   " VALUES ((SELECT COALESCE(MAX(rowid), 0) + 1 FROM app_settings),"
                                                   " 'login_enabled', '0', CURRENT_TIMESTAMP)"));
             }
-            reset_sequences(connection, stripped);
+            reset_sequences(connection, counted);
             connection.execute_script(QStringLiteral("COMMIT;"));
         } catch (...) {
             connection.execute_script(QStringLiteral("ROLLBACK;"));
@@ -502,7 +507,70 @@ QString copyright_holder(const QString& fallback)
     return name.isEmpty() ? fallback.trimmed() : name;
 }
 
-QString copyright_notice(const QString& holder, int year, const QString& contact, const QString& ca_bundle)
+bool withheld_from_publication(const QFileInfo& entry)
+{
+    const QString name = entry.fileName();
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    const auto ends_with_any = [&name](const QStringList& endings) {
+        return std::any_of(endings.begin(), endings.end(),
+                           [&name](const QString& ending) { return name.endsWith(ending, Qt::CaseInsensitive); });
+    };
+    if (entry.isDir()) {
+        static const QStringList folders = {"build", "dist", "backups", "web_demo", "node_modules"};
+        return folders.contains(name, Qt::CaseInsensitive)
+               || QFileInfo(QDir(entry.absoluteFilePath()).filePath(QStringLiteral("CMakeCache.txt"))).exists();
+    }
+    // A database's companions hold its rows too; a staging copy is a whole database.
+    static const QStringList endings = [] {
+        QStringList list = {".db", ".part", ".spec", ".exe", ".log", ".o", ".obj"};
+        list << database_companion_paths(QString());
+        return list;
+    }();
+    if (ends_with_any(endings))
+        return true;
+    if (name.contains(QLatin1String("_Portable_")) && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return true;
+    return holds_sqlite_bytes(entry.absoluteFilePath());
+}
+
+namespace {
+
+void gather_publishable(const QDir& root, const QString& folder, QStringList* files)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || withheld_from_publication(entry))
+            continue;
+        if (entry.isDir())
+            gather_publishable(root, entry.absoluteFilePath(), files);
+        else if (entry.isFile())
+            files->append(root.relativeFilePath(entry.absoluteFilePath()));
+    }
+}
+
+}  // namespace
+
+QStringList publishable_files(const QString& folder)
+{
+    QStringList files;
+    if (QFileInfo(folder).isDir())
+        gather_publishable(QDir(folder), QFileInfo(folder).absoluteFilePath(), &files);
+    return files;
+}
+
+QStringList ca_bundles_among(const QStringList& paths)
+{
+    QStringList bundles;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).fileName() == QLatin1String("cacert.pem"))
+            bundles << path;
+    }
+    return bundles;
+}
+
+QString copyright_notice(const QString& holder, int year, const QString& contact, const QStringList& ca_bundles)
 {
     QString notice = QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
                                     "Upstream-Name: Corvella\n");
@@ -515,7 +583,7 @@ QString copyright_notice(const QString& holder, int year, const QString& contact
                              " All rights reserved. You may use this program on the terms under which\n"
                              " you received it from its copyright holder.\n")
                   .arg(QString::number(year), holder.trimmed());
-    if (!ca_bundle.isEmpty()) {
+    if (!ca_bundles.isEmpty()) {
         notice += QStringLiteral("\n"
                                  "Files: %1\n"
                                  "Copyright: Mozilla Contributors\n"
@@ -529,7 +597,7 @@ QString copyright_notice(const QString& holder, int year, const QString& contact
                                  " .\n"
                                  " On Debian systems, the full text of the Mozilla Public License 2.0 can\n"
                                  " be found in the file '/usr/share/common-licenses/MPL-2.0'.\n")
-                      .arg(ca_bundle);
+                      .arg(ca_bundles.join(QLatin1Char(' ')));
     }
     return notice;
 }

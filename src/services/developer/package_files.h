@@ -3,6 +3,7 @@
 #include "documents/user_interaction.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +31,13 @@ QString packaged_picture_path(const QString& stored);
 
 // Copies a database for a package and strips what belongs to the makers' machine and their use
 // of it: users, their rights, the mail accounts and the documents' activity log (who was signed
-// in, whom they e-mailed) go, login is switched off (the administrator is made on the user's
+// in, whom they e-mailed; the rows the demo fill's payments write go with them) go, login is switched off (the administrator is made on the user's
 // machine), and every app setting but package_setting_keys goes (backups, start-up mode,
 // publication choices, the developer tools' dates and counts, a stored copy of the user guide).
 // In every table, and in the demo dataset the demo reset puts back, the company logo's path
 // becomes the picture's name and every other "..._path" column (the attachments, whose files
-// never ship) is emptied; the id counters of the stripped tables fall back to the rows left.
-// Deleted rows are overwritten, not left in free pages. What the demo generator wrote stays.
+// never ship) is emptied; every id counter falls back to the highest id the file still holds.
+// Deleted rows are overwritten, not left in free pages. What else the demo generator wrote stays.
 bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
 // The same on a file already in place.
 bool strip_package_database(const QString& path, QString* error = nullptr);
@@ -79,15 +80,29 @@ QByteArray read_file_bytes(const QString& path);
 // as one: a setting cannot make the build copy a source file or a template.
 bool is_picture_file(const QString& path);
 
+// What the makers' project folder may publish (the source archive, the macOS folder, the
+// program's Assets): never a copy of books, a build or what their machine leaves beside the
+// sources. Withheld, whatever the letter case: hidden files and folders; every SQLite file (a
+// name ending ".db", "-wal", "-shm", "-journal" or in a staging copy's ".part", or a file
+// beginning with SQLite's own bytes, whatever its name); every build tree (a folder holding a
+// "CMakeCache.txt", or named "build" or "dist") and build output (".o", ".obj", ".exe", ".spec");
+// logs; backup folders ("Backups"); "web_demo" and "node_modules"; earlier portable archives.
+bool withheld_from_publication(const QFileInfo& entry);
+// The files below `folder` that may be published, as paths relative to it, folder by folder in
+// name order; a withheld folder goes with all it holds, and links are never followed.
+QStringList publishable_files(const QString& folder);
+// The files of another's making among a package's paths: the CA bundle ("cacert.pem").
+QStringList ca_bundles_among(const QStringList& paths);
+
 // The holder of the rights in a package: the developer's name as the sidebar shows it (the demo
 // database's setting, else Assets), else `fallback`.
 QString copyright_holder(const QString& fallback);
 // The copyright notice of a package, in Debian's machine-readable form: every file under the
-// holder's copyright, but the CA bundle (`ca_bundle`, its name in the package; empty when the
-// package carries none), which is the Mozilla CA list under the Mozilla Public License 2.0.
+// holder's copyright, but the CA bundles (`ca_bundles`, their paths in the package; none when the
+// package carries none), which are the Mozilla CA list under the Mozilla Public License 2.0.
 // `contact` (the maintainer) is named when given. The Debian package's copyright file and the
 // portable packages' READMEs carry it.
-QString copyright_notice(const QString& holder, int year, const QString& contact, const QString& ca_bundle);
+QString copyright_notice(const QString& holder, int year, const QString& contact, const QStringList& ca_bundles);
 
 // The certificates of the Mozilla CA list as Debian's ca-certificates package ships them, one
 // file each.

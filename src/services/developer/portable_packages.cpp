@@ -18,7 +18,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <stdexcept>
 
 namespace portable_packages {
 
@@ -30,11 +30,11 @@ QString generated_line() { return app_clock::now().toString(QStringLiteral("yyyy
 
 // The notice a portable package carries under its heading: the Debian package's, with the
 // product's publisher as the holder when no developer is named.
-QString portable_notice(const QString& heading, const QString& ca_bundle)
+QString portable_notice(const QString& heading, const QStringList& ca_bundles)
 {
     return QStringLiteral("\n") + heading + QStringLiteral("\n\n")
            + copyright_notice(copyright_holder(QStringLiteral("Quillon Brevan")), app_clock::now().date().year(),
-                              QString(), ca_bundle);
+                              QString(), ca_bundles);
 }
 
 QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2); }
@@ -48,33 +48,6 @@ bool write_text(const QString& path, const QString& text, QString* error)
         return false;
     }
     return true;
-}
-
-bool ends_with_any(const QString& name, std::initializer_list<const char*> endings)
-{
-    return std::any_of(endings.begin(), endings.end(),
-                       [&](const char* ending) { return name.endsWith(QLatin1String(ending), Qt::CaseInsensitive); });
-}
-
-void walk_source(const QDir& root, const QString& folder, const QString& skip_archive, QStringList* files)
-{
-    QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue;
-        if (excluded_from_source_archive(entry.fileName(), entry.isDir()))
-            continue;
-        if (entry.isDir()) {
-            walk_source(root, entry.absoluteFilePath(), skip_archive, files);
-            continue;
-        }
-        // The archive being written, when its folder lies inside the project.
-        if (entry.absoluteFilePath() == skip_archive)
-            continue;
-        files->append(entry.absoluteFilePath());
-    }
 }
 
 QString first_of(const QStringList& candidates, qint64 min_size)
@@ -131,22 +104,7 @@ QString source_archive_name(const QString& software_name)
         .arg(publication::app_name_for_files(software_name, QLatin1Char('_')), publication::timestamp());
 }
 
-bool excluded_from_source_archive(const QString& name, bool is_dir)
-{
-    if (name.startsWith(QLatin1Char('.')))
-        return true;
-    if (is_dir) {
-        static const QStringList folders = {"dist", "build", "backups", "web_demo", "node_modules"};
-        return folders.contains(name);
-    }
-    // Databases with their side files (they hold the excluded databases' rows), build outputs,
-    // logs, and earlier portable archives.
-    if (ends_with_any(name, {".db", ".spec", ".exe", ".log", ".o", ".obj", "-wal", "-shm", "-journal"}))
-        return true;
-    return name.contains(QLatin1String("_Portable_")) && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
-}
-
-QString source_readme(const QString& app_name)
+QString source_readme(const QString& app_name, const QStringList& ca_bundles)
 {
     return QStringLiteral("# %1 - Portable Version\n\n"
                           "## Description\n"
@@ -169,7 +127,7 @@ QString source_readme(const QString& app_name)
                           "See README.md in this archive.\n\n"
                           "Generated: %2\n")
                .arg(app_name, generated_line())
-           + portable_notice(QStringLiteral("## Copyright and licences"), QString());
+           + portable_notice(QStringLiteral("## Copyright and licences"), ca_bundles);
 }
 
 SourceArchive write_source_archive(const QString& project_root, const QString& archive_path, const QString& software_name)
@@ -177,19 +135,24 @@ SourceArchive write_source_archive(const QString& project_root, const QString& a
     SourceArchive archive;
     archive.path = archive_path;
     const QDir root(project_root);
-    QStringList files;
-    walk_source(root, project_root, QFileInfo(archive.path).absoluteFilePath(), &files);
     ZipArchiveWriter zip;
-    for (const QString& file : files) {
+    QStringList added;
+    for (const QString& relative : publishable_files(project_root)) {
+        const QString file = root.absoluteFilePath(relative);
+        // The archive being written, when its folder lies inside the project.
+        if (file == QFileInfo(archive.path).absoluteFilePath())
+            continue;
         QFile probe(file);
         if (!probe.open(QIODevice::ReadOnly)) {
             console::print(QStringLiteral("Warning: Could not add %1: %2").arg(file, probe.errorString()));
             continue;
         }
-        zip.add_file(file, root.relativeFilePath(file));
+        zip.add_file(file, relative);
+        added << relative;
     }
     zip.add_data(QStringLiteral("PORTABLE_README.txt"),
-                 source_readme(publication::app_name_for_files(software_name, QLatin1Char('_'))).toUtf8());
+                 source_readme(publication::app_name_for_files(software_name, QLatin1Char('_')), ca_bundles_among(added))
+                     .toUtf8());
     if (!zip.write(archive.path, &archive.error))
         return archive;
     archive.success = true;
@@ -229,7 +192,7 @@ QString program_readme(bool carries_ca_bundle)
            + portable_notice(carries_ca_bundle ? QStringLiteral("Copyright and licences (cacert.pem is inside the program "
                                                                 "file, which unpacks it when it runs):")
                                                : QStringLiteral("Copyright and licences:"),
-                             carries_ca_bundle ? QStringLiteral("cacert.pem") : QString());
+                             carries_ca_bundle ? QStringList{QStringLiteral("cacert.pem")} : QStringList());
 }
 
 ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir,
@@ -307,10 +270,9 @@ QString macos_folder_name(const QString& software_name)
 
 QStringList ignore_pattern(const QString& folder, const QStringList& names)
 {
-    Q_UNUSED(folder);
     QStringList ignored;
     for (const QString& name : names) {
-        if (ends_with_any(name, {".spec", ".db", ".db-journal", ".o", ".obj"}))
+        if (withheld_from_publication(QFileInfo(QDir(folder).filePath(name))))
             ignored << name;
     }
     return ignored;

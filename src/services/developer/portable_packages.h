@@ -13,8 +13,8 @@ namespace portable_packages {
 // The built program inside the program archive.
 QString portable_program_name();
 
-// The source archive: every file of the project folder but build outputs, databases, logs and
-// hidden files, then PORTABLE_README.txt.
+// The source archive: every file of the project folder that may be published
+// (package_files::publishable_files), then PORTABLE_README.txt.
 struct SourceArchive {
     bool success = false;
     QString path;
@@ -23,10 +23,9 @@ struct SourceArchive {
     QString error;
 };
 QString source_archive_name(const QString& software_name);
-// The archive's README, ending with the copyright notice of the sources.
-QString source_readme(const QString& app_name);
-// True for a project entry the source archive leaves out (a folder when `is_dir`).
-bool excluded_from_source_archive(const QString& name, bool is_dir);
+// The archive's README, ending with the copyright notice of the sources and of the CA bundles
+// among them (their paths in the archive).
+QString source_readme(const QString& app_name, const QStringList& ca_bundles = QStringList());
 // `archive_path` is the folder chosen and source_archive_name.
 SourceArchive write_source_archive(const QString& project_root, const QString& archive_path, const QString& software_name);
 UserMessage source_archive_message(const SourceArchive& archive);
@@ -56,7 +55,7 @@ struct MacFolder {
     QString error;
 };
 QString macos_folder_name(const QString& software_name);
-// Names of one folder's entries that the copy leaves out.
+// Names of one folder's entries that the copy leaves out: those withheld from publication.
 QStringList ignore_pattern(const QString& folder, const QStringList& names);
 // `folder_path` is the folder chosen and macos_folder_name; the live database is written by
 // `live`, unless the plan was refused.

@@ -15,7 +15,6 @@
 #include "storage/sql_marks.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -556,15 +555,12 @@ void Builder::build_inputs()
                            "ensure your demo has data, then build again. The build copies the demo DB and all assets "
                            "into the 'publication' folder and bundles from there."));
 
-    // Everything under Assets but its DB folder, in a fixed order.
+    // Everything under Assets that may be published but its DB folder, in a fixed order.
     const QDir assets(QDir(root_).filePath(QStringLiteral("Assets")));
     QStringList relative;
-    QDirIterator it(assets.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString rel = assets.relativeFilePath(it.next());
-        if (rel.startsWith(QLatin1String("DB/")))
-            continue;
-        relative << rel;
+    for (const QString& rel : publishable_files(assets.path())) {
+        if (!rel.startsWith(QLatin1String("DB/")))
+            relative << rel;
     }
     std::sort(relative.begin(), relative.end());
     for (const QString& rel : relative)

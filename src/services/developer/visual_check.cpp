@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 #include "storage/database.h"
 
@@ -78,15 +79,16 @@ Figures compute_figures(DatabaseService& db, const QString& from_date, const QSt
     Figures f;
     LedgerEngine engine(db);
     std::vector<TrialBalance> tbs;
-    QVector<Account> active;
+    QVector<Account> accounts;
     guarded("Dashboard values", [&] {
         // Period (closing left out), cumulative with closing, cumulative without closing.
         const QString start = LedgerEngine::beginning_of_books();
         tbs = engine.get_trial_balances({{from_date, to_date, true, true},
                                          {start, to_date, false, false},
                                          {start, to_date, false, true}});
-        db.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
-                      {}, [&](const RowView& row) { active.append({row.text(0).trimmed(), row.text(1)}); });
+        // Every account, active or not, as the reports count them.
+        for (const ChartAccount& account : chart_accounts(db, ChartOrder::Stored))
+            accounts.append({account.code.trimmed(), account.category});
     });
     if (tbs.size() != 3)
         return f;
@@ -108,7 +110,7 @@ Figures compute_figures(DatabaseService& db, const QString& from_date, const QSt
         f.forex = -period.value(QStringLiteral("2044")).balance();
     });
     guarded("Banking values", [&] {
-        f.bank = debit_less_credit(with_closing, active, [](const Account& a) {
+        f.bank = debit_less_credit(with_closing, accounts, [](const Account& a) {
             return a.category == QLatin1String("Bank & Cash") && a.code != QLatin1String("5001");
         });
     });
@@ -127,11 +129,11 @@ Figures compute_figures(DatabaseService& db, const QString& from_date, const QSt
             f.creditors = -without_closing.value(*creditors).balance();
     });
     guarded("Fixed Assets/Current Assets/Current Liabilities", [&] {
-        f.fixed_assets = debit_less_credit(with_closing, active, in_category("Fixed Assets"));
-        f.current_assets = debit_less_credit(with_closing, active, [](const Account& a) {
+        f.fixed_assets = debit_less_credit(with_closing, accounts, in_category("Fixed Assets"));
+        f.current_assets = debit_less_credit(with_closing, accounts, [](const Account& a) {
             return a.category == QLatin1String("Bank & Cash") || a.category == QLatin1String("Current Assets");
         });
-        f.current_liabilities = -debit_less_credit(with_closing, active, in_category("Current Liabilities"));
+        f.current_liabilities = -debit_less_credit(with_closing, accounts, in_category("Current Liabilities"));
     });
     guarded("Profit/Retained values", [&] {
         // The engine's net income and retained earnings are made from these same trial balances.

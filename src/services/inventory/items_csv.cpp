@@ -5,6 +5,7 @@
 #include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/import_checks.h"
+#include "core/message_lists.h"
 #include "storage/csv_update.h"
 #include "storage/database.h"
 #include "core/error_text.h"
@@ -92,46 +93,50 @@ struct ItemBook {
     QSet<QString> accounts;
 };
 
-// One row; nothing on success (counted), else the error text. `repeated` is the error of a code
-// that stands on another row of the file too.
+// Row `n`; nothing on success (counted), else its error line, empty for a row whose code stands
+// on other rows too and was named with them already.
 std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind kind, const Columns& columns,
-                                   const CsvUpdate& update, const QStringList& cells, const QString& repeated,
+                                   const CsvUpdate& update, const QStringList& cells, int n, RepeatedKeys& repeated,
                                    ItemImportResult& result)
 {
+    const auto fail = [n](const QString& error) -> QString {
+        return QStringLiteral("Row ") + QString::number(n) + QStringLiteral(": ") + error;
+    };
     if (columns.last() >= cells.size())
-        return QStringLiteral("the row has fewer cells than the header");
+        return fail(QStringLiteral("the row has fewer cells than the header"));
     const QString code = _code_of(cells, columns);
     const QString name = _cell(cells, columns.name).trimmed();
     const QString description = _cell(cells, columns.description).trimmed();
     const QString account_code = _cell(cells, columns.account_code).trimmed();
     if (code.isEmpty() || name.isEmpty())
-        return QStringLiteral("Code and Name are required");
-    if (!repeated.isEmpty())
-        return repeated;
+        return fail(QStringLiteral("Code and Name are required"));
+    if (repeated.contains(n))
+        return repeated.take_problem(n);
     QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
     if (too_long.isEmpty())
         too_long = cell_length_error(QStringLiteral("Name"), name, cell_limits::kName);
     if (too_long.isEmpty())
         too_long = cell_length_error(QStringLiteral("Description"), description, cell_limits::kDescription);
     if (!too_long.isEmpty())
-        return too_long;
+        return fail(too_long);
     // As the item dialog takes a price: never below zero, and never left empty; a file without
     // the column gives 0.
     const QString price_cell = _cell(cells, columns.unit_price);
     if (columns.unit_price >= 0 && price_cell.trimmed().isEmpty())
-        return QStringLiteral("Unit Price is empty");
+        return fail(QStringLiteral("Unit Price is empty"));
     const AmountReading price = read_amount_cell(QStringLiteral("Unit Price"), price_cell, AmountRule::NotNegative);
     if (!price.value)
-        return price.error;
+        return fail(price.error);
 
     const QString type = kind_type(kind);
     try {
         // Codes are unique over both kinds, and an item's account is one of the chart's.
         const auto existing = book.items.constFind(code);
         if (existing != book.items.constEnd() && existing->type != type)
-            return QStringLiteral("Code %1 is already used by a %2").arg(code, existing->type.toLower());
+            return fail(QStringLiteral("Code %1 is already used by a %2").arg(code, existing->type.toLower()));
         if (!account_code.isEmpty() && !book.accounts.contains(account_code))
-            return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(echoed_cell(account_code));
+            return fail(
+                QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(echoed_cell(account_code)));
         if (existing != book.items.constEnd()) {
             update.execute(db, {name, description, *price.value, _text_or_null(account_code)}, {existing->id});
             ++result.updated;
@@ -144,7 +149,7 @@ std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind
             ++result.imported;
         }
     } catch (const std::exception& error) {
-        return error_text(error);
+        return fail(error_text(error));
     }
     return std::nullopt;
 }
@@ -204,7 +209,7 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
         if (!records.at(r).isEmpty())
             rows.append({_code_of(records.at(r), columns), static_cast<int>(rows.size()) + 2});
     }
-    const QHash<int, QString> repeated = repeated_key_errors(rows, QStringLiteral("Code"));
+    RepeatedKeys repeated(rows, QStringLiteral("Code"));
     // One transaction for the file: a Cancel leaves the catalogue as it was.
     TransactionScope whole(db);
     ItemBook book(db);
@@ -217,9 +222,9 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
         if (cells.isEmpty())
             continue;
         ++n;
-        if (const std::optional<QString> error =
-                _import_row(db, book, kind, columns, update, cells, repeated.value(n), result))
-            result.errors.append(QStringLiteral("Row %1: %2").arg(n).arg(*error));
+        const std::optional<QString> error = _import_row(db, book, kind, columns, update, cells, n, repeated, result);
+        if (error && !error->isEmpty())
+            result.errors.append(*error);
     }
     if (!steps.reached(records.size() - 1))
         return {0, 0, {}, true};
@@ -235,10 +240,8 @@ UserMessage item_import_message(const ItemImportResult& result)
         QStringLiteral("Import completed!\n\nImported: %1\nUpdated: %2").arg(result.imported).arg(result.updated);
     const int count = result.errors.size();
     if (count > 0) {
-        text += QStringLiteral("\n\nErrors: %1\n").arg(count)
-                + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'));
-        if (count > kMaxListedErrors)
-            text += QStringLiteral("\n... and %1 more errors").arg(count - kMaxListedErrors);
+        text += QStringLiteral("\n\nErrors: %1\n").arg(count) +
+                listed_items(result.errors, kMaxListedErrors, QStringLiteral("\n"), QStringLiteral(" errors"));
     }
     return UserMessage::information(QStringLiteral("Import Results"), text);
 }

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
+#include "core/message_lists.h"
 #include "ledger/account_lookups.h"
 #include "ledger/year_end_closing.h"
 #include "services/journals/journal_entry.h"
@@ -99,8 +100,17 @@ struct ImportGroup {
     QString description;
     QVector<JournalLine> lines;
     // What is wrong with its records' cells ("row 5: Debit '1O0' is not an amount"): the
-    // journal is not imported.
+    // journal is not imported. The first few are kept to be named, the others only counted.
     QStringList problems;
+    int problem_count = 0;
+
+    void add_problem(const QString& problem)
+    {
+        if (problems.size() < kNamedProblems)
+            problems.append(problem);
+        ++problem_count;
+    }
+    static constexpr int kNamedProblems = 5;
 
     double debit() const
     {
@@ -239,14 +249,9 @@ QString _entries(int count)
 
 QString _duplicate_details(const QStringList& duplicates)
 {
-    QString text;
-    if (duplicates.size() <= 10) {
-        text += QStringLiteral("\n\nDuplicate entries:\n") + duplicates.join(QLatin1Char('\n'));
-    } else {
-        text += QStringLiteral("\n\nFirst 10 duplicates:\n") + duplicates.mid(0, 10).join(QLatin1Char('\n'))
-                + QStringLiteral("\n... and %1 more").arg(duplicates.size() - 10);
-    }
-    return text;
+    return (duplicates.size() <= 10 ? QStringLiteral("\n\nDuplicate entries:\n")
+                                    : QStringLiteral("\n\nFirst 10 duplicates:\n")) +
+           listed_items(duplicates, 10);
 }
 
 QString _duplicate_warning(int count)
@@ -363,9 +368,9 @@ QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const Impo
         if (too_long.isEmpty())
             too_long = cell_length_error(QStringLiteral("Description"), description, cell_limits::kDescription);
         if (!too_long.isEmpty())
-            group.problems.append(QStringLiteral("row %1: ").arg(index + 2) + too_long);
+            group.add_problem(QStringLiteral("row %1: ").arg(index + 2) + too_long);
         else if (!read.problem.isEmpty())
-            group.problems.append(read.problem);
+            group.add_problem(read.problem);
         else if (!read.line.account_code.isEmpty())
             group.lines.append(read.line);
     }
@@ -377,7 +382,8 @@ QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const Impo
 QString _group_refusal(const ImportGroup& group)
 {
     if (!group.problems.isEmpty())
-        return QStringLiteral("is not imported: ") + group.problems.join(QStringLiteral("; "));
+        return QStringLiteral("is not imported: ") + listed_items(group.problems, ImportGroup::kNamedProblems,
+                                                                  QStringLiteral("; "), QString(), group.problem_count);
     if (group.debit() == 0.0 && group.credit() == 0.0)
         return QStringLiteral("has no amounts");
     return QString();
@@ -552,10 +558,8 @@ UserMessage _regular_import_message(int imported, const QStringList& errors, con
                        .arg(imported)
                        .arg(_plural(imported, QStringLiteral("journal entry"), QStringLiteral("journal entries")));
     if (!errors.isEmpty()) {
-        text += QStringLiteral("\n\n%1 error(s) occurred:\n").arg(errors.size())
-                + errors.mid(0, 10).join(QLatin1Char('\n'));
-        if (errors.size() > 10)
-            text += QStringLiteral("\n... and %1 more errors").arg(errors.size() - 10);
+        text += QStringLiteral("\n\n%1 error(s) occurred:\n").arg(errors.size()) +
+                listed_items(errors, 10, QStringLiteral("\n"), QStringLiteral(" errors"));
     }
     if (!duplicates.isEmpty()) {
         text += QStringLiteral("\n\n") + _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates)
@@ -738,6 +742,13 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
     ImportSteps steps(progress, groups.size());
     QString earliest_date;
     QStringList duplicates;
+    // Each refusal shows as it comes, up to a few; the others are counted in one more box.
+    constexpr int kShownRefusals = 10;
+    int refused = 0;
+    const auto refuse = [&](const QString& text) {
+        if (++refused <= kShownRefusals)
+            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"), text));
+    };
     for (int index = 0; index < groups.size(); ++index) {
         if (!steps.reached(index))
             return cancelled_outcome();
@@ -747,7 +758,7 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         const QString date = echoed_cell(group.date);
         QString stored_date;
         if (const QString error = _accountant_group_error(group, book, stored_date); !error.isEmpty()) {
-            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"), error));
+            refuse(error);
             continue;
         }
         const QString stored_description = group.description + QStringLiteral(" - Accountant journal for YE");
@@ -762,13 +773,18 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
             if (earliest_date.isEmpty() || stored_date < earliest_date)
                 earliest_date = stored_date;
         } catch (const std::exception& error) {
-            outcome.messages.append(UserMessage::warning(
-                QStringLiteral("Import Error"),
-                QStringLiteral("Failed to import journal entry for %1:\n%2").arg(date, error_text(error))));
+            refuse(QStringLiteral("Failed to import journal entry for %1:\n%2").arg(date, error_text(error)));
         }
     }
     if (!steps.reached(groups.size()))
         return cancelled_outcome();
+    if (refused > kShownRefusals)
+        outcome.messages.append(UserMessage::warning(
+            QStringLiteral("Import Error"), QStringLiteral("... and %1 more %2 not imported.")
+                                                .arg(refused - kShownRefusals)
+                                                .arg(_plural(refused - kShownRefusals,
+                                                             QStringLiteral("journal entry was"),
+                                                             QStringLiteral("journal entries were")))));
     const QStringList redone = _redo_closings_from(db, earliest_date);
     scope.commit();
     _append_accountant_import_messages(outcome, redone, duplicates);

@@ -1,6 +1,7 @@
 #include "services/journals/journal_list.h"
 
 #include "core/dates.h"
+#include "core/id_order.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -277,14 +278,7 @@ QVector<JournalRecord> load_journals_by_id(DatabaseService& db, const QVector<qi
                       JournalRecord record = _record_from(row);
                       found.insert(record.id, std::move(record));
                   });
-    QVector<JournalRecord> records;
-    records.reserve(found.size());
-    for (const qint64 id : ids) {
-        const auto record = found.constFind(id);
-        if (record != found.constEnd())
-            records.append(record.value());
-    }
-    return records;
+    return in_order_of(ids, found);
 }
 
 namespace {

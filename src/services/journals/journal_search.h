@@ -1,62 +1,26 @@
 #pragma once
 
-#include <QObject>
+#include "core/latest_job_runner.h"
+
 #include <QString>
 #include <QVector>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 // The journals list's search, run away from the window: a scan of every journal would keep the
-// window busy for a second on a large book. The search runs on a thread of its own, through a
-// connection that thread opens for the search, uses and closes itself (read-only; no connection
-// crosses threads). A newer search replaces an older one: the older stops at its next stretch, and an
-// answer that comes back after a newer search began is dropped, so only the latest is ever told.
-class JournalSearch : public QObject {
+// window busy for a second on a large book. Each search runs on the runner's thread, through a
+// connection opened for it there, used and closed there (read-only; no connection crosses
+// threads); a newer search replaces an older one, so only the latest is ever told.
+class JournalSearch : public LatestJobRunner {
     Q_OBJECT
 public:
-    explicit JournalSearch(QObject* parent = nullptr);
-    // Abandons the search under way and waits for its thread.
-    ~JournalSearch() override;
+    using LatestJobRunner::LatestJobRunner;
 
     // Searches the database file `db_file` for the journals the list keeps for `search_text`
     // (with the hide switch as given); `found` or `failed` tells the answer later, on this
     // object's thread. Any earlier search is abandoned.
     void start(const QString& db_file, bool hide_system, const QString& search_text);
-    // Abandons the search under way, if any: nothing more is told of it.
-    void cancel();
-    // A search started whose answer was not told yet.
-    bool is_pending() const { return pending_; }
-    // Blocks until the thread has answered the latest search, whose answer then waits in this
-    // object's event queue. For tests and benchmarks, which drive the answer in order.
-    void wait_until_answered();
 
 signals:
     // The ids of the journals found, in the list's order.
     void found(const QVector<qint64>& ids);
     void failed(const QString& error);
-
-private:
-    struct Request {
-        quint64 ticket = 0;
-        QString db_file;
-        bool hide_system = false;
-        QString search_text;
-    };
-    void _run();
-    void _answer(quint64 ticket, const std::optional<QVector<qint64>>& ids, const QString& error);
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable answered_;
-    std::optional<Request> request_;  // the next search for the thread, under mutex_
-    quint64 answered_ticket_ = 0;     // under mutex_
-    bool stopping_ = false;           // under mutex_
-    // The latest search's ticket: the thread reads it to know when its search was replaced.
-    std::atomic<quint64> latest_{0};
-    bool pending_ = false;
 };

@@ -10,7 +10,7 @@
 #include "core/message_lists.h"
 #include "core/reference_match.h"
 
-#include <QSet>
+#include <QVector>
 
 namespace purchase {
 
@@ -50,23 +50,23 @@ QVector<qint64> payment_bank_lines(DatabaseService& db, const Record& payment)
     return lines;
 }
 
-// Deletes the bill's payments with their journals and bank lines; returns the bank accounts that
-// lost lines.
-QSet<qint64> delete_payments(DatabaseService& db, qint64 bill_id)
+// Deletes the bill's payments with their journals and bank lines; returns the days and bank
+// accounts that lost lines.
+TouchedBankDays delete_payments(DatabaseService& db, qint64 bill_id)
 {
-    QSet<qint64> accounts;
+    TouchedBankDays touched;
     for (const Record& payment : bill_payments(db, bill_id)) {
         const QString number = payment.value(QStringLiteral("payment_number")).toString();
         if (number.isEmpty())
             continue;
         db.delete_journals_for_reference(QStringLiteral("PAY-") + number);
-        for (const qint64 line : payment_bank_lines(db, payment)) {
+        const QVector<qint64> lines = payment_bank_lines(db, payment);
+        touched.add_lines(db, lines);
+        for (const qint64 line : lines)
             db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {line});
-            accounts.insert(payment.value(QStringLiteral("bank_account_id")).toLongLong());
-        }
     }
     db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE bill_id = ?"), {bill_id});
-    return accounts;
+    return touched;
 }
 
 }  // namespace
@@ -136,11 +136,10 @@ ShownResult delete_bill(DatabaseService& db, qint64 bill_id, const QString& user
                                   "updated_at = CURRENT_TIMESTAMP WHERE converted_to_bill_id = ?"),
                    {bill_id});
         trade::delete_document_notes(db, trade::purchase_ledger(), bill_id);
-        const QSet<qint64> accounts = delete_payments(db, bill_id);
+        const TouchedBankDays touched = delete_payments(db, bill_id);
         db.execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {bill_id});
         db.execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {bill_id});
-        for (const qint64 account : accounts)
-            banking::_recalculate_balances_for_account(db, account);
+        touched.recalculate_balances(db);
         scope.commit();
         return ShownResult::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
     } catch (const std::exception& error) {

@@ -9,7 +9,7 @@
 
 class DatabaseService;
 
-// The breakdown behind an out-of-balance balance sheet: every active account's balance at To
+// The breakdown behind an out-of-balance balance sheet: every account's balance at To
 // recomputed as the verification does it, set beside the totals the report showed, and, when
 // the recomputation is out of balance too, the receipts and payments without journals and the
 // unbalanced journals. Reads only.

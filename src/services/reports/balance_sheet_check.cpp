@@ -1,6 +1,7 @@
 #include "services/reports/balance_sheet_check.h"
 
 #include "core/dates.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 #include "storage/database.h"
 
@@ -26,17 +27,18 @@ TrialBalanceWindow period_profit_window(const QString& from_date, const QString&
 std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QHash<QString, double>& balances)
 {
     std::vector<ClassifiedAccount> accounts;
-    // LIKE ignores the case of ASCII letters; an account in two classes counts in both.
-    db.query_each(QStringLiteral("SELECT code, name, "
-                                 "(category LIKE '%Asset%' OR type LIKE 'Asset'), "
-                                 "(category LIKE '%Liability%' OR type LIKE 'Liability'), "
-                                 "(category LIKE '%Equity%' OR type LIKE 'Equity') AND code NOT IN ('7001', '7002') "
-                                 "FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
-                  {}, [&](const RowView& row) {
-                      const QString code = row.text(0);
-                      accounts.push_back({code, row.text(1), balances.value(code.trimmed()), row.integer(2) != 0,
-                                          row.integer(3) != 0, row.integer(4) != 0});
-                  });
+    // Letter case ignored; an account in two classes counts in both.
+    const auto in_class = [](const ChartAccount& account, const QString& word) {
+        return account.category.contains(word, Qt::CaseInsensitive) ||
+               account.type.compare(word, Qt::CaseInsensitive) == 0;
+    };
+    for (const ChartAccount& account : chart_accounts(db)) {
+        const bool equity = in_class(account, QStringLiteral("Equity")) && account.code != QLatin1String("7001") &&
+                            account.code != QLatin1String("7002");
+        accounts.push_back({account.code, account.shown_name(), balances.value(account.code.trimmed()),
+                            in_class(account, QStringLiteral("Asset")), in_class(account, QStringLiteral("Liability")),
+                            equity});
+    }
     return accounts;
 }
 

@@ -9,9 +9,10 @@
 
 class DatabaseService;
 
-// The balance sheet recomputed at To, as the verification compares it: active accounts whose
-// category contains "Asset" or whose type is "Asset" are assets, likewise liabilities and equity
-// (7001 and 7002 left out, since retained earnings and the period's profit stand in for them).
+// The balance sheet recomputed at To, as the verification compares it: accounts, active or not,
+// whose category contains "Asset" or whose type is "Asset" are assets, likewise liabilities and
+// equity (7001 and 7002 left out, since retained earnings and the period's profit stand in for
+// them).
 // Each account's balance enters with its sign, so an overdrawn bank lowers the assets instead of
 // dropping out. Equity adds the retained earnings of the day before From (nothing when they
 // cannot be computed) and the profit from From to To.
@@ -28,17 +29,17 @@ struct BalanceSheetFigures {
     double difference() const;
 };
 
-// An active account with the classes it counts in, and its balance at To (debit positive).
+// An account with the classes it counts in, and its balance at To (debit positive).
 struct ClassifiedAccount {
     QString code;  // as stored
-    QString name;
+    QString name;  // as shown
     double balance = 0.0;
     bool asset = false;
     bool liability = false;
     bool equity = false;
 };
 
-// The active accounts by code, with their balances from `balances` (keyed by the trimmed code).
+// Every account by code, with its balance from `balances` (keyed by the trimmed code).
 std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QHash<QString, double>& balances);
 
 // Balances keyed by the trimmed code: codes that differ only in blanks add up, as in a trial

@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "core/rounding.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 #include "services/reports/balance_sheet_check.h"
 #include "services/reports/report_period.h"
@@ -24,8 +25,9 @@ const QColor kCategoryGrey(100, 100, 100);
 
 struct Account {
     QString code;  // trimmed
-    QString name;
+    QString name;  // as shown
     QString category;
+    bool active = true;
 };
 
 // A figure on its side: `debit_side` figures show in Debit when positive, others in Credit.
@@ -138,8 +140,8 @@ void fill_side_by_side(ReportRow& category_row, const Sheet& sheet, const CellSu
 }
 
 // One category of a section with its accounts that have a figure; nothing when the chart has
-// no account in it. Figures are signed on the section's side: debit minus credit for assets,
-// credit minus debit otherwise.
+// no active account in it and none of its inactive ones has a figure. Figures are signed on the
+// section's side: debit minus credit for assets, credit minus debit otherwise.
 std::optional<ReportRow> category_rows(const Sheet& sheet, const QString& category, bool assets, Totals& totals)
 {
     const double sign = assets ? 1.0 : -1.0;
@@ -150,11 +152,12 @@ std::optional<ReportRow> category_rows(const Sheet& sheet, const QString& catego
     for (const Account& account : sheet.accounts) {
         if (account.category != category || account.code.isEmpty())
             continue;
-        any = true;
+        any = any || account.active;
         const double figure = sign * sheet.current.value(account.code).balance();
         const double compare_figure = sign * sheet.previous.value(account.code).balance();
         if (is_nothing(figure) && is_nothing(compare_figure))
             continue;
+        any = true;
         ReportRow row = account_row(sheet, account.code, account.code + QStringLiteral(" - ") + account.name, figure,
                                     compare_figure, assets);
         sums.add(row);
@@ -271,11 +274,12 @@ QStringList result_diagnostics(const BalanceSheetReport& report, const NetIncome
     return lines;
 }
 
-QVector<Account> active_accounts(DatabaseService& db)
+// Every account, active or not: an inactive one shows only with a figure.
+QVector<Account> sheet_accounts(DatabaseService& db)
 {
     QVector<Account> accounts;
-    db.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
-                  {}, [&](const RowView& row) { accounts.append({row.text(0).trimmed(), row.text(1), row.text(2)}); });
+    for (const ChartAccount& account : chart_accounts(db))
+        accounts.append({account.code.trimmed(), account.shown_name(), account.category, account.active});
     return accounts;
 }
 
@@ -298,7 +302,7 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
     }
     const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(windows);
     const TrialBalance empty;
-    const QVector<Account> accounts = active_accounts(db);
+    const QVector<Account> accounts = sheet_accounts(db);
     const Sheet sheet{accounts, trial_balances[0], comparatives ? trial_balances[3] : empty, symbol, comparatives};
     set_amount_columns(report.tree, comparatives);
 

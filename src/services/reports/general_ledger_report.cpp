@@ -1,5 +1,6 @@
 #include "services/reports/general_ledger_report.h"
 
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 #include "services/reports/report_period.h"
 #include "storage/database.h"
@@ -537,22 +538,21 @@ GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>&
     report.tree.headers = QStringList{QStringLiteral("Date"),  QStringLiteral("Reference"), QStringLiteral("Description"),
                                       QStringLiteral("Debit"), QStringLiteral("Credit"),    QStringLiteral("Balance")};
     report.tree.code_column = kDate;
-    db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"), {},
-                  [&](const RowView& account_row) {
-        const QString code = account_row.text(0).trimmed();
+    for (const ChartAccount& account : chart_accounts(db)) {
+        const QString code = account.code.trimmed();
         const double bf = period_balances_only ? 0.0 : edges.brought_forward.value(code);
         const bool has_bf = !is_nothing(bf);
         const AccountMovement movement = period.value(code);
         if (movement.postings == 0 && !has_bf && is_nothing(edges.at_to.value(code)))
-            return;
+            continue;
         double running = 0.0;
-        report.tree.rows.push_back(ledger_account_row(source, code, account_row.text(1),
+        report.tree.rows.push_back(ledger_account_row(source, code, account.shown_name(),
                                                       has_bf ? std::optional<double>(bf) : std::nullopt, movement,
                                                       running));
         report.total_debit += movement.debit;
         report.total_credit += movement.credit;
         report.total_balance += running;
-    });
+    }
 
     report.difference = std::fabs(report.total_debit - report.total_credit);
     report.balanced = report.difference < 0.01;

@@ -609,16 +609,11 @@ RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const Repair
         outcome.left_in_closed_period = found.closed;
         if (!found.ids.isEmpty()) {
             TransactionScope scope(db);
-            const QString ids = id_list(found.ids);
-            QVector<qint64> accounts;
-            for (const Record& row : db.query(QStringLiteral("SELECT DISTINCT bank_account_id FROM bank_transactions "
-                                                             "WHERE id IN (") +
-                                              ids + QLatin1Char(')')))
-                accounts.append(row.value(QStringLiteral("bank_account_id")).toLongLong());
-            outcome.done = static_cast<int>(
-                db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id IN (") + ids + QLatin1Char(')')));
-            for (const qint64 account : accounts)
-                banking::_recalculate_balances_for_account(db, account);
+            TouchedBankDays touched;
+            touched.add_lines(db, found.ids);
+            outcome.done = static_cast<int>(db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id IN (") +
+                                                       id_list(found.ids) + QLatin1Char(')')));
+            touched.recalculate_balances(db);
             scope.commit();
         }
         const QString text = with_closed_line(QStringLiteral("Removed Duplicate Bank Transactions:\n\n✓ Deleted ") +

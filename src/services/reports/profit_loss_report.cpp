@@ -2,6 +2,7 @@
 
 #include "services/reports/report_period.h"
 #include "storage/database.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 #include "storage/money.h"
 
@@ -93,20 +94,28 @@ QStringList shown_categories(DatabaseService& db)
     return categories;
 }
 
-// The active accounts of each profit-and-loss category, by code.
-QHash<QString, QVector<Account>> category_accounts(DatabaseService& db, const QStringList& categories)
+// The accounts of each profit-and-loss category, by code: the active ones, and the inactive
+// ones that hold figures in either trial balance.
+QHash<QString, QVector<Account>> category_accounts(DatabaseService& db, const QStringList& categories,
+                                                   const TrialBalance& current, const TrialBalance& previous)
 {
+    const auto holds_figures = [&](const QString& code) {
+        const TrialBalanceEntry now = current.value(code);
+        const TrialBalanceEntry then = previous.value(code);
+        return !is_nothing(now.debit) || !is_nothing(now.credit) || !is_nothing(then.debit) ||
+               !is_nothing(then.credit);
+    };
     QHash<QString, QVector<Account>> lists;
     std::optional<std::pair<Account, QString>> fx_account;
-    db.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
-                  {}, [&](const RowView& row) {
-                      const Account account{row.text(0), row.text(1)};
-                      const QString category = row.text(2);
-                      if (kProfitAndLossCategories.contains(category))
-                          lists[category].append(account);
-                      if (account.code == kFxCode)
-                          fx_account = std::make_pair(account, category);
-                  });
+    for (const ChartAccount& chart : chart_accounts(db)) {
+        if (!chart.active && !holds_figures(chart.code.trimmed()))
+            continue;
+        const Account account{chart.code, chart.shown_name()};
+        if (kProfitAndLossCategories.contains(chart.category))
+            lists[chart.category].append(account);
+        if (account.code == kFxCode)
+            fx_account = std::make_pair(account, chart.category);
+    }
     // 2044 outside Admin Expenses, Finance Cost and a Forex Gain/Loss category of its own is
     // listed (and counted) once, last under Admin Expenses.
     if (!fx_account)
@@ -222,7 +231,6 @@ std::vector<ReportRow> bottom_rows(const NetIncome& income, const std::optional<
 ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QString& to, bool comparatives)
 {
     const QStringList categories = shown_categories(db);
-    const QHash<QString, QVector<Account>> lists = category_accounts(db, categories);
 
     LedgerEngine engine(db);
     const TextPeriod compare = comparative_period(from, to);
@@ -234,6 +242,7 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
     const QString symbol = home_report_symbol(db);
     const Figures figures{trial_balances.front(), comparatives ? trial_balances.back() : no_comparatives,
                           comparatives, symbol};
+    const QHash<QString, QVector<Account>> lists = category_accounts(db, categories, figures.current, figures.previous);
 
     ReportTree tree;
     set_amount_columns(tree, comparatives);

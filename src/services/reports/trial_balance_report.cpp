@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/error_text.h"
+#include "ledger/chart_accounts.h"
 #include "ledger/ledger.h"
 
 #include <algorithm>
@@ -46,22 +47,20 @@ void set_bold_amounts(ReportRow& row)
         row.cells[static_cast<size_t>(column)].bold = true;
 }
 
-// The active accounts with a figure in either period, by category and code.
+// The accounts, active or not, with a figure in either period, by category and code.
 std::vector<Account> listed_accounts(DatabaseService& db, const TrialBalance& current, const TrialBalance& previous)
 {
     std::vector<Account> accounts;
-    db.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1"), {},
-                  [&](const RowView& row) {
-                      const QString code = row.text(0).trimmed();
-                      if (code.isEmpty())
-                          return;
-                      const TrialBalanceEntry now = current.value(code);
-                      const TrialBalanceEntry then = previous.value(code);
-                      if (is_nothing(now.debit) && is_nothing(now.credit) && is_nothing(then.debit) &&
-                          is_nothing(then.credit))
-                          return;
-                      accounts.push_back({code, row.text(1), row.text(2), now.balance(), then.balance()});
-                  });
+    for (const ChartAccount& account : chart_accounts(db)) {
+        const QString code = account.code.trimmed();
+        if (code.isEmpty())
+            continue;
+        const TrialBalanceEntry now = current.value(code);
+        const TrialBalanceEntry then = previous.value(code);
+        if (is_nothing(now.debit) && is_nothing(now.credit) && is_nothing(then.debit) && is_nothing(then.credit))
+            continue;
+        accounts.push_back({code, account.shown_name(), account.category, now.balance(), then.balance()});
+    }
     std::stable_sort(accounts.begin(), accounts.end(), [](const Account& a, const Account& b) {
         return a.category != b.category ? a.category < b.category : a.code < b.code;
     });

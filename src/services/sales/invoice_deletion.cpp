@@ -9,8 +9,6 @@
 #include "core/message_lists.h"
 #include "ledger/receipt_payment_links.h"
 
-#include <QSet>
-
 namespace sales {
 
 namespace {
@@ -131,18 +129,18 @@ void delete_invoice_with_dependants(DatabaseService& db, qint64 invoice_id)
 
     trade::delete_document_notes(db, trade::sales_ledger(), invoice_id);
 
-    QSet<qint64> bank_accounts;
+    TouchedBankDays touched;
     for (const Record& receipt :
          db.query(QStringLiteral("SELECT receipt_number FROM sales_receipts WHERE invoice_id = ?"), {invoice_id})) {
         const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
         delete_receipt_payment_journals(db, DocumentNumberKind::Receipt, number);
-        bank_accounts.unite(delete_bank_lines_naming(db, number));
+        for (const NamedBankLine& line : delete_bank_lines_naming(db, number))
+            touched.add(line.bank_account_id, line.date);
     }
     db.execute(QStringLiteral("DELETE FROM sales_receipts WHERE invoice_id = ?"), {invoice_id});
     db.execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {invoice_id});
     db.execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {invoice_id});
-    for (const qint64 account : bank_accounts)
-        banking::_recalculate_balances_for_account(db, account);
+    touched.recalculate_balances(db);
     scope.commit();
 }
 

@@ -5,6 +5,7 @@
 #include "services/sales/invoice_outstanding.h"
 #include "services/sales/invoice_status.h"
 #include "ledger/account_lookups.h"
+#include "ledger/chart_accounts.h"
 #include "core/console.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
@@ -366,9 +367,11 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
             {{period.from, period.to, true, true}, {LedgerEngine::beginning_of_books(), period.to, false, true}});
         const TrialBalance& period_tb = trial_balances.front();
         try {
-            for (const Record& account : db.query(QStringLiteral(
-                     "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Income'"))) {
-                const TrialBalanceEntry entry = period_tb.value(account.value(QStringLiteral("code")).toString().trimmed());
+            // Every income account, active or not: inactive closes an account, its income stays.
+            for (const ChartAccount& account : chart_accounts(db)) {
+                if (account.category != QLatin1String("Income"))
+                    continue;
+                const TrialBalanceEntry entry = period_tb.value(account.code.trimmed());
                 const double income = entry.credit - entry.debit;
                 if (income > 0.0)
                     totals.revenue += income;
@@ -378,14 +381,10 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
             totals.revenue = 0.0;
         }
         try {
-            const Records debtors = db.query(QStringLiteral(
-                "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (name LIKE '%Trade Debtors%' "
-                "OR name LIKE '%Accounts Receivable%') ORDER BY rowid LIMIT 1"));
-            if (!debtors.isEmpty()) {
-                const TrialBalance& cumulative = trial_balances.back();
-                totals.debtors =
-                    cumulative.value(debtors.first().value(QStringLiteral("code")).toString().trimmed()).balance();
-            }
+            // The account the invoices post to, active or not.
+            const QString debtors = find_debtors_account(db);
+            if (!debtors.isEmpty())
+                totals.debtors = trial_balances.back().value(debtors.trimmed()).balance();
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Error calculating debtors from TB: ") + error_text(error));
             totals.debtors = 0.0;

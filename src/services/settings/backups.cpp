@@ -97,7 +97,7 @@ bool is_backup_file_name(const QString& file_name)
     return form.match(file_name).hasMatch();
 }
 
-int cleanup_old_backups(const QString& folder, int keep)
+int cleanup_old_backups(const QString& folder, int keep, const QString& just_made)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
@@ -109,10 +109,16 @@ int cleanup_old_backups(const QString& folder, int keep)
             if (!info.isSymLink() && is_backup_file_name(info.fileName()))
                 backups.append(info);
         }
-        std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return a.lastModified() > b.lastModified();
-        });
-        for (int i = keep; i < backups.size(); ++i) {
+        sort_backups_newest_first(backups);
+        // A clock once set ahead may have named older backups later than today's.
+        if (!just_made.isEmpty()) {
+            const QString made = QFileInfo(just_made).absoluteFilePath();
+            const auto found = std::find_if(backups.begin(), backups.end(),
+                                            [&made](const QFileInfo& info) { return info.absoluteFilePath() == made; });
+            if (found != backups.end())
+                std::rotate(backups.begin(), found, found + 1);
+        }
+        for (int i = std::max(keep, just_made.isEmpty() ? 0 : 1); i < backups.size(); ++i) {
             QFile file(backups.at(i).absoluteFilePath());
             if (file.remove()) {
                 ++deleted;
@@ -147,7 +153,7 @@ AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
             result.success = true;
             result.backup_path = backup.backup_path;
             record_backup_time(db);
-            cleanup_old_backups(folder);
+            cleanup_old_backups(folder, kBackupsKept, backup.backup_path);
         }
     } catch (const std::exception& error) {
         result.ran = true;

@@ -49,9 +49,11 @@ QString record_backup_time(DatabaseService& db);
 // "bookkeeping…_backup_YYYYMMDD_HHMMSS.db".
 bool is_backup_file_name(const QString& file_name);
 
-// Keeps the newest `keep` backups of the folder by modification time and deletes the older
-// ones; no other file is touched. Gives the number deleted. Console lines report each step.
-int cleanup_old_backups(const QString& folder, int keep = kBackupsKept);
+// Keeps the newest `keep` backups of the folder by when they were made (backup_made_at) and
+// deletes the older ones; no other file is touched. The backup `just_made`, when given, is always
+// one of those kept, whatever the names of the others say. Gives the number deleted. Console
+// lines report each step.
+int cleanup_old_backups(const QString& folder, int keep = kBackupsKept, const QString& just_made = QString());
 
 struct AutoBackupResult {
     // False when no folder is stored: nothing was tried.

@@ -22,6 +22,7 @@ void align_document_clearings(DatabaseService& db, const TradeLedger& ledger, qi
     const Record& row = rows.first();
     ClearedDocument document;
     document.reference = row.value(documents.number_column).toString();
+    document.name = documents.noun + QLatin1Char(' ') + document.reference;
     document.control_account = control_account();
     document.document_debits = ledger.kind == LedgerKind::Sales;
     document.total = row.value(QStringLiteral("total")).toDouble();

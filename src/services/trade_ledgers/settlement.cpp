@@ -129,7 +129,7 @@ void insert_settlement_bank_line(DatabaseService& db, const Settlement& settleme
                 round_money(bank_line_starting_balance(db, bank_account_id) + signed_amount),
                 control_account.isEmpty() ? QVariant() : QVariant(control_account)});
     // A line dated before the account's latest one moves the balances after it.
-    banking::_recalculate_balances_for_account(db, bank_account_id);
+    banking::_recalculate_balances_for_account(db, bank_account_id, date);
 }
 
 qint64 write_settlement_journal(DatabaseService& db, const Settlement& settlement, const SettlementJournal& journal)
@@ -247,10 +247,11 @@ SettlementDeletion delete_settlement(DatabaseService& db, const Settlement& sett
     const QVariant document = rows.first().value(QStringLiteral("document_id"));
     TransactionScope scope(db);
     delete_receipt_payment_journals(db, settlement.number_kind, number);
-    const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, number);
+    TouchedBankDays touched;
+    for (const NamedBankLine& line : delete_bank_lines_naming(db, number))
+        touched.add(line.bank_account_id, line.date);
     db.execute(QStringLiteral("DELETE FROM ") + ledger.settlement.table + QStringLiteral(" WHERE id = ?"), {id});
-    for (const qint64 account : bank_accounts)
-        banking::_recalculate_balances_for_account(db, account);
+    touched.recalculate_balances(db);
     if (!document.isNull() && !db.query(QStringLiteral("SELECT 1 FROM ") + ledger.document.table +
                                             QStringLiteral(" WHERE id = ?"),
                                         {document})

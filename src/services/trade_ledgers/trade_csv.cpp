@@ -230,7 +230,7 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
     const int phone_at = file.index(names.at(4));
     const int credit_limit_at = layout.credit_limit ? file.index(names.at(5)) : -1;
     const int currency_at = file.index(names.last());
-    const QHash<int, QString> repeated = repeated_cell_errors(rows, code_at, QStringLiteral("Code"));
+    RepeatedKeys repeated = RepeatedKeys::of_cells(rows, code_at, QStringLiteral("Code"));
     // Each stored column with the file's column it is read from, in the order of the values below.
     QVector<CsvField> fields = {{QStringLiteral("name"), names.at(1)},
                                 {QStringLiteral("contact_name"), names.at(2)},
@@ -260,8 +260,9 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
             const QString name = csv_cell(row, name_at);
             if (const std::optional<UserMessage> refusal = layout.refusal(code, name))
                 return {false, row_error(line, refusal->text)};
+            // Refused, and named once for the whole key.
             if (repeated.contains(line))
-                return {false, row_error(line, repeated.value(line))};
+                return {false, repeated.take_problem(line)};
             const QString contact = csv_cell(row, contact_at);
             const QString email = csv_cell(row, email_at);
             const QString phone = csv_cell(row, phone_at);

@@ -1,86 +1,279 @@
 #include "windows/banking/bank_register_model.h"
 
+#include "core/amount_text.h"
+#include "core/console.h"
 #include "core/dates.h"
-#include "storage/money.h"
+#include "core/error_text.h"
+#include "core/latest_job_runner.h"
+#include "core/rounding.h"
+#include "storage/database.h"
 
-#include <QApplication>
+#include <QColor>
 #include <QFont>
-#include <QMouseEvent>
-#include <QPainter>
-
-#include <algorithm>
+#include <QHash>
 
 namespace {
 
 const QColor kMoneyInColour(0x1e, 0x84, 0x49);
 const QColor kRedColour(0xe7, 0x4c, 0x3c);
 
-// A money cell's number; none for an empty cell, which sorts before every number.
-std::optional<double> money_key(const RegisterLine& line, int column)
+// What a sort by the column asks the register for; none for its own order (newest first), which
+// a sort of the dates downwards keeps too.
+std::optional<RegisterSort> sort_of(int column, Qt::SortOrder order)
 {
     switch (column) {
+    case BankRegisterModel::Date:
+        if (order == Qt::DescendingOrder)
+            return std::nullopt;
+        return RegisterSort{RegisterSortKey::Date, order};
+    case BankRegisterModel::Description:
+        return RegisterSort{RegisterSortKey::Description, order};
     case BankRegisterModel::MoneyIn:
-        return line.amount > 0 ? std::optional<double>(line.amount) : std::nullopt;
+        return RegisterSort{RegisterSortKey::MoneyIn, order};
     case BankRegisterModel::MoneyOut:
-        return line.amount < 0 ? std::optional<double>(-line.amount) : std::nullopt;
+        return RegisterSort{RegisterSortKey::MoneyOut, order};
+    case BankRegisterModel::Balance:
+        return RegisterSort{RegisterSortKey::Balance, order};
+    case BankRegisterModel::Nominal:
+        return RegisterSort{RegisterSortKey::Nominal, order};
     default:
-        return line.balance;
+        return std::nullopt;
     }
 }
 
 }  // namespace
 
-BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
+BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent)
+    : QAbstractTableModel(parent), ticks_(ticks), reader_(new LatestJobRunner(this))
+{
+}
 
-void BankRegisterModel::set_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup)
+void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id,
+                                      const RegisterFilter& filter)
+{
+    db_ = db;
+    query_ = {account_id, register_date_bound(filter.from_text), register_date_bound(filter.to_text)};
+    search_ = filter.search;
+    account_ = read_register_account(*db, account_id);
+    _fill();
+}
+
+void BankRegisterModel::clear()
+{
+    const bool was_reading = reader_->is_pending();
+    reader_->cancel();
+    query_ = RegisterQuery();
+    _reset(std::nullopt, 0);
+    if (was_reading)
+        emit reading_changed(false);
+}
+
+void BankRegisterModel::sort(int column, Qt::SortOrder order)
+{
+    sort_ = sort_of(column, order);
+    if (query_.account_id == 0)
+        return;
+    try {
+        _fill();
+    } catch (const std::exception& error) {
+        _reset(std::nullopt, 0);
+        emit read_failed(error_text(error));
+    }
+}
+
+void BankRegisterModel::_fill()
+{
+    const std::shared_ptr<DatabaseService> db = db_.lock();
+    if (!db)
+        return;
+    if (search_.trimmed().isEmpty() && !sort_) {
+        const bool was_reading = reader_->is_pending();
+        reader_->cancel();
+        _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)));
+        if (was_reading)
+            emit reading_changed(false);
+        return;
+    }
+    // Another account's rows go at once; the same account's stay until the answer.
+    if (shown_.query.account_id != query_.account_id)
+        _reset(QVector<RegisterEntry>(), 0);
+    const RegisterQuery query = query_;
+    const QString search = search_;
+    const std::optional<RegisterSort> sort = sort_;
+    if (db->in_transaction()) {
+        // A reader sees only what is committed: the window's own connection reads it.
+        reader_->cancel();
+        _show_entries(*order_register(*db, query, search, sort, [] { return false; }));
+        return;
+    }
+    std::shared_ptr<DatabaseService> book = db;
+    reader_->start([this, book, query, search, sort](const std::function<bool()>& abandoned) mutable {
+        std::optional<QVector<RegisterEntry>> entries;
+        QString error;
+        try {
+            const std::unique_ptr<DatabaseService> reader = book->open_reader();
+            book.reset();
+            entries = order_register(*reader, query, search, sort, abandoned);
+        } catch (const std::exception& failure) {
+            error = error_text(failure);
+        }
+        book.reset();
+        if (!entries && error.isEmpty())
+            return LatestJobRunner::Answer();
+        return LatestJobRunner::Answer([this, entries = std::move(entries), error]() mutable {
+            if (entries) {
+                _show_entries(std::move(*entries));
+                return;
+            }
+            emit reading_changed(false);
+            emit read_failed(error);
+        });
+    });
+    emit reading_changed(true);
+}
+
+void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries)
+{
+    const int count = entries.size();
+    _reset(std::move(entries), count);
+    emit reading_changed(false);
+    emit filled();
+}
+
+void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, int count)
 {
     beginResetModel();
-    lines_ = std::move(lines);
-    lookup_ = std::move(lookup);
-    label_pending_ = QBitArray(lines_.size(), bool(lookup_.one));
-    symbol_ = symbol;
-    reset_order(lines_.size());
+    shown_ = {query_, account_};
+    entries_ = std::move(entries);
+    places_.clear();
+    rows_.reset(count, [this](int block, int size) { return _read_block(block, size); });
     endResetModel();
 }
 
-void BankRegisterModel::clear() { set_lines({}, QString()); }
-
-const RegisterLine& BankRegisterModel::labelled_line(int position) const
+QVector<BankRegisterModel::Row> BankRegisterModel::_read_block(int block, int size) const
 {
-    RegisterLine& line = lines_[position];
-    if (label_pending_.testBit(position)) {
-        label_pending_.clearBit(position);
-        line.party_label = lookup_.one(line.description);
+    QVector<Row> rows;
+    const std::shared_ptr<DatabaseService> db = db_.lock();
+    if (!db)
+        return rows;
+    try {
+        QVector<RegisterLine> lines;
+        if (entries_) {
+            const QVector<RegisterEntry> part = entries_->mid(block * RowBlocks<Row>::kBlockRows, size);
+            QVector<qint64> ids;
+            ids.reserve(part.size());
+            QHash<qint64, double> balances;
+            for (const RegisterEntry& entry : part) {
+                ids.append(entry.id);
+                balances.insert(entry.id, entry.balance);
+            }
+            lines = load_register_lines_by_id(*db, ids, shown_.account);
+            for (RegisterLine& line : lines)
+                line.balance = balances.value(line.id);
+        } else {
+            const auto start = places_.start_of(block, size, rows_.count(), RowBlocks<Row>::kBlockRows);
+            lines = load_register_page(*db, shown_.query, shown_.account, start.from, start.backwards, start.skip,
+                                       size);
+            if (!lines.isEmpty())
+                places_.remember(block, {lines.constFirst().date, lines.constFirst().id},
+                                 {lines.constLast().date, lines.constLast().id});
+        }
+        rows.reserve(lines.size());
+        for (RegisterLine& line : lines)
+            rows.append(Row{std::move(line), false});
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading transactions: ") + error_text(error));
     }
-    return line;
+    return rows;
 }
 
-void BankRegisterModel::label_every_line()
+const RegisterLine& BankRegisterModel::line_at(int row) const
 {
-    if (label_pending_.count(true) == 0)
-        return;
-    // Row by row lookups would take minutes on a large account: the book's labels, read once.
-    const RegisterContext context = lookup_.all ? lookup_.all() : RegisterContext();
-    for (int position = 0; position < lines_.size(); ++position) {
-        if (label_pending_.testBit(position))
-            lines_[position].party_label = register_party_label(lines_[position].description, context);
+    const Row& shown = rows_.row(row);
+    if (!shown.labelled) {
+        shown.labelled = true;
+        if (const std::shared_ptr<DatabaseService> db = db_.lock())
+            shown.line.party_label = look_up_party_label(*db, shown.line.description);
     }
-    label_pending_.fill(false);
+    return shown.line;
 }
+
+QVector<qint64> BankRegisterModel::shown_ids() const
+{
+    QVector<qint64> ids;
+    if (entries_) {
+        ids.reserve(entries_->size());
+        for (const RegisterEntry& entry : *entries_)
+            ids.append(entry.id);
+        return ids;
+    }
+    const std::shared_ptr<DatabaseService> db = db_.lock();
+    if (!db || rows_.count() == 0)
+        return ids;
+    try {
+        ids = load_register_ids(*db, shown_.query);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading transactions: ") + error_text(error));
+    }
+    return ids;
+}
+
+bool BankRegisterModel::all_ticked() const
+{
+    const int count = rowCount();
+    // Fewer ticks than rows: some row is unticked, without reading which.
+    if (count == 0 || ticks_.size() < count)
+        return false;
+    const QVector<qint64> ids = shown_ids();
+    if (ids.isEmpty())
+        return false;
+    for (const qint64 id : ids) {
+        if (!ticks_.contains(id))
+            return false;
+    }
+    return true;
+}
+
+void BankRegisterModel::refresh_ticks()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Tick), index(rowCount() - 1, Tick), {Qt::CheckStateRole});
+}
+
+bool BankRegisterModel::is_reading() const { return reader_->is_pending(); }
+
+int BankRegisterModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.count(); }
 
 int BankRegisterModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+Qt::ItemFlags BankRegisterModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == Tick)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool BankRegisterModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != Tick || role != Qt::CheckStateRole || index.row() >= rowCount())
+        return false;
+    emit tick_toggled(id_at(index.row()), value.toInt() == Qt::Checked);
+    return true;
+}
 
 QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const RegisterLine& line = line_at(index.row());
+    const QString& symbol = shown_.account.symbol;
     if (role == IdRole)
         return line.id;
     switch (index.column()) {
     case Tick:
         if (role == Qt::CheckStateRole)
-            return tick_state(index.row());
+            return ticks_.contains(line.id) ? Qt::Checked : Qt::Unchecked;
         break;
     case Date:
         if (role == Qt::DisplayRole)
@@ -94,19 +287,19 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
         break;
     case MoneyIn:
         if (role == Qt::DisplayRole && line.amount > 0)
-            return QString(format_money(line.amount, symbol_));
+            return QString(format_money(line.amount, symbol));
         if (role == Qt::ForegroundRole)
             return kMoneyInColour;
         break;
     case MoneyOut:
         if (role == Qt::DisplayRole && line.amount < 0)
-            return QString(format_money(-line.amount, symbol_));
+            return QString(format_money(-line.amount, symbol));
         if (role == Qt::ForegroundRole)
             return kRedColour;
         break;
     case Balance:
         if (role == Qt::DisplayRole)
-            return QString(format_money(line.balance, symbol_));
+            return QString(format_money(line.balance, symbol));
         if (role == Qt::ForegroundRole && round_money(line.balance) < 0)
             return kRedColour;
         break;
@@ -142,40 +335,4 @@ QVariant BankRegisterModel::headerData(int section, Qt::Orientation orientation,
     static const char* const headers[ColumnCount] = {"",        "Date",    "Description", "Money In", "Money Out",
                                                      "Balance", "Nominal", "Attachment",  "Actions"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section]) : QString();
-}
-
-void BankRegisterModel::sort(int column, Qt::SortOrder order)
-{
-    const auto text_keys = [&](const auto& text_of) {
-        QVector<QString> keys;
-        keys.reserve(lines_.size());
-        for (const RegisterLine& line : lines_)
-            keys.append(text_of(line));
-        return keys;
-    };
-    switch (column) {
-    case Date:
-        sort_rows_by(text_keys([](const RegisterLine& line) { return line.date; }), order);
-        break;
-    case Description:
-        label_every_line();
-        sort_rows_by(text_keys([](const RegisterLine& line) { return line.display_description(); }), order);
-        break;
-    case Nominal:
-        sort_rows_by(text_keys([](const RegisterLine& line) { return line.nominal_text(); }), order);
-        break;
-    case MoneyIn:
-    case MoneyOut:
-    case Balance: {
-        QVector<std::optional<double>> keys;
-        keys.reserve(lines_.size());
-        for (const RegisterLine& line : lines_)
-            keys.append(money_key(line, column));
-        sort_rows_by(keys, order);
-        break;
-    }
-    default:
-        restore_fill_order();
-        break;
-    }
 }

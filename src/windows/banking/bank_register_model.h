@@ -1,23 +1,23 @@
 #pragma once
 
 #include "services/banking/bank_register.h"
-#include "widgets/ticked_rows_model.h"
+#include "widgets/row_blocks.h"
 
-#include <QBitArray>
+#include <QAbstractTableModel>
 #include <QSet>
 
-#include <functional>
+#include <memory>
+#include <optional>
 
-// How a fill whose party labels were left for later gets them: one description at a time for
-// the rows shown, or all the book's labels at once (a sort by description).
-struct RegisterLabelLookup {
-    std::function<QString(const QString& description)> one;
-    std::function<RegisterContext()> all;
-};
+class DatabaseService;
+class LatestJobRunner;
 
-// The register table's model: one row per line of a fill, no widget per row. Column 0 shows the
-// page's tick set.
-class BankRegisterModel : public TickedRowsModel {
+// The register table's model: the lines of one account read from the database as they are shown,
+// a block at a time, so an account of a few hundred thousand lines shows at once and only the
+// blocks last shown are held. In the register's own order (newest first) its rows are read
+// straight from the index; searched, or sorted by a column, the lines are picked and ordered on a
+// reader thread, and the rows then read by id in that order. Column 0 shows the page's tick set.
+class BankRegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Tick, Date, Description, MoneyIn, MoneyOut, Balance, Nominal, Attachment, Actions, ColumnCount };
@@ -26,27 +26,77 @@ public:
 
     BankRegisterModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
 
-    // A new fill, shown in its own order (newest first) until sort() is called. With a lookup,
-    // the lines' party labels are looked up as their rows are first asked for.
-    void set_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup = {});
+    // The account's register with the boxes as typed, in the order the table was last sorted by
+    // (sort). In the register's own order its lines are counted now and read as shown; searched
+    // or sorted by a column, they show once the reader thread answers (reading), the rows of the
+    // same account shown until then staying, another account's going at once. Database errors of
+    // what is read now reach the caller; those of the thread are told by read_failed.
+    void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
-    const RegisterLine& line_at(int row) const { return labelled_line(position(row)); }
-    qint64 id_at(int row) const override { return line_at(row).id; }
+    // The column and order to show the rows in (-1, the tick, attachment and actions columns:
+    // the register's own order); the register is read again in that order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // A row's line as it was read, its party label looked up the first time it is asked for.
+    const RegisterLine& line_at(int row) const;
+    qint64 id_at(int row) const { return line_at(row).id; }
+    // The ids of every row, in order: the thread's answer, or one read of the ids alone.
+    QVector<qint64> shown_ids() const;
+    // Rows are shown and every one is ticked: what the select-all box shows.
+    bool all_ticked() const;
+    // Column 0 of every row again, after the tick set changed.
+    void refresh_ticks();
+    // A reading handed to the thread whose answer is not shown yet.
+    bool is_reading() const;
+    // The thread, for tests and benchmarks to drive its answers in order.
+    LatestJobRunner* reader() const { return reader_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Dates by the stored ISO date, money and balances by their numbers, texts as shown; the
-    // tick, attachment and actions columns (and -1) give back the fill's own order.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Column 0's check state: the page decides, through tick_toggled.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void tick_toggled(qint64 id, bool ticked);
+    // A reading was handed to the thread (true), or its answer is shown or dropped (false).
+    void reading_changed(bool reading);
+    // The thread's answer is shown.
+    void filled();
+    void read_failed(const QString& error);
 
 private:
-    // The lines and which still wait for their party label: filled in on first use.
-    mutable QVector<RegisterLine> lines_;  // the fill's order
-    mutable QBitArray label_pending_;
-    RegisterLabelLookup lookup_;
-    QString symbol_;
+    struct Row {
+        // The party label is looked up once the row is first shown.
+        mutable RegisterLine line;
+        mutable bool labelled = false;
+    };
 
-    const RegisterLine& labelled_line(int position) const;
-    void label_every_line();
+    void _fill();
+    void _show_entries(QVector<RegisterEntry> entries);
+    QVector<Row> _read_block(int block, int size) const;
+    void _reset(std::optional<QVector<RegisterEntry>> entries, int count);
+
+    const QSet<qint64>& ticks_;
+    LatestJobRunner* reader_ = nullptr;
+    // The book read from, held loosely: after a mode switch its rows simply show empty until the
+    // page fills the register from the new one.
+    std::weak_ptr<DatabaseService> db_;
+    // What the page asked for last.
+    RegisterQuery query_;
+    QString search_;
+    RegisterAccount account_;
+    std::optional<RegisterSort> sort_;
+    // What the rows shown were read for: blocks read later (as the table scrolls) read the same.
+    struct Shown {
+        RegisterQuery query;
+        RegisterAccount account;
+    } shown_;
+    // The thread's answer, when the rows are the lines it picked.
+    std::optional<QVector<RegisterEntry>> entries_;
+    RowBlocks<Row> rows_;
+    // The first and last line of each block read in the register's own order.
+    mutable ListPlaces<RegisterPlace> places_;
 };

@@ -1,8 +1,8 @@
 #include "windows/banking/bank_register_view.h"
 
-#include "core/error_text.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/column_fit.h"
+#include "widgets/row_blocks.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 
@@ -40,6 +40,9 @@ BankRegisterView::BankRegisterView(QWidget* parent) : QWidget(parent)
     // The tick box's column; the others follow their contents at each fill (fit_columns).
     header->resizeSection(Column::Tick, 50);
     header->setSectionResizeMode(Column::Tick, QHeaderView::Fixed);
+    // Columns are fitted to the rows of the first block read: measuring more reads more of a
+    // large account.
+    header->setResizeContentsPrecision(RowBlocks<int>::kBlockRows);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::DescendingOrder);
     table_->setSortingEnabled(true);
@@ -51,6 +54,9 @@ BankRegisterView::BankRegisterView(QWidget* parent) : QWidget(parent)
             header->setSortIndicator(-1, Qt::DescendingOrder);
     });
     connect(model_, &BankRegisterModel::tick_toggled, this, &BankRegisterView::set_ticked);
+    connect(model_, &BankRegisterModel::filled, this, &BankRegisterView::rows_shown);
+    connect(model_, &BankRegisterModel::reading_changed, this, &BankRegisterView::reading_changed);
+    connect(model_, &BankRegisterModel::read_failed, this, &BankRegisterView::read_failed);
     connect(actions_delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
         const qint64 id = index.data(BankRegisterModel::IdRole).toLongLong();
         if (button == 0)
@@ -93,21 +99,18 @@ void BankRegisterView::position_select_all_checkbox()
     select_all_checkbox_->raise();
 }
 
-QString BankRegisterView::show_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup)
+void BankRegisterView::show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id,
+                                     const RegisterFilter& filter)
 {
-    QString failure;
-    table_->setSortingEnabled(false);
-    try {
-        model_->set_lines(std::move(lines), symbol, std::move(lookup));
-    } catch (const std::exception& error) {
-        failure = error_text(error);
-    }
-    // Sorts again by the column the user chose, if any.
-    table_->setSortingEnabled(true);
+    model_->show_register(db, account_id, filter);
+    rows_shown();
+}
+
+void BankRegisterView::rows_shown()
+{
     fit_columns();
     update_select_all_checkbox();
     QTimer::singleShot(100, this, &BankRegisterView::position_select_all_checkbox);
-    return failure;
 }
 
 void BankRegisterView::clear() { model_->clear(); }

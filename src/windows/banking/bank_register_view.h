@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
+
+class DatabaseService;
 class QCheckBox;
 class QTableView;
 
@@ -25,9 +28,10 @@ public:
     // Ticked lines by id, of any account, kept across fills and filters.
     QSet<qint64>& ticked() { return ticked_; }
 
-    // A new fill in its own order, sorted again by the column the user chose, if any. Gives back
-    // the reason when the lines could not all be shown, empty when they were.
-    QString show_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup = {});
+    // The account's register with the boxes as typed, in the order of the column the user chose,
+    // if any (BankRegisterModel::show_register). Database errors of what is read at once reach
+    // the caller; those of the reading on the thread are told by read_failed.
+    void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
 
     void set_ticked(qint64 id, bool checked);
@@ -41,6 +45,9 @@ signals:
     void delete_requested(qint64 id);
     void edit_requested(qint64 id);
     void attachment_requested(qint64 id);
+    // A reading was handed to the thread (true), or its answer is shown or dropped (false).
+    void reading_changed(bool reading);
+    void read_failed(const QString& error);
 
 private:
     friend class testing_support::BankingPageDriver;
@@ -52,5 +59,7 @@ private:
 
     void make_select_all_checkbox();
     void fit_columns();
+    // The columns, the select-all box and its place follow the rows shown.
+    void rows_shown();
     void ticks_edited();
 };

@@ -105,6 +105,11 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     dates->addWidget(date_to);
     clear_filters_btn = new QPushButton(QStringLiteral("Clear"), transaction_section);
     dates->addWidget(clear_filters_btn);
+    // Shown while a search or sort is read away from the window; the rows shown until then stay.
+    register_reading_label = bank_plain_label(QString(), transaction_section);
+    register_reading_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
+    register_reading_label->hide();
+    dates->addWidget(register_reading_label);
     dates->addStretch(1);
     layout->addLayout(dates);
 
@@ -167,6 +172,12 @@ void BankingPage::_connect_register_controls()
     connect(register_view, &BankRegisterView::delete_requested, this, &BankingPage::delete_transaction);
     connect(register_view, &BankRegisterView::edit_requested, this, &BankingPage::edit_transaction_by_id);
     connect(register_view, &BankRegisterView::attachment_requested, this, &BankingPage::open_attachment);
+    connect(register_view, &BankRegisterView::reading_changed, this, [this](bool reading) {
+        register_reading_label->setText(search_input->text().trimmed().isEmpty() ? QStringLiteral("Sorting...")
+                                                                                 : QStringLiteral("Searching..."));
+        register_reading_label->setVisible(reading);
+    });
+    connect(register_view, &BankRegisterView::read_failed, this, &BankingPage::_show_register_failure);
 }
 
 void BankingPage::refresh()

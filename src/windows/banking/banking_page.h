@@ -103,6 +103,7 @@ private:
     QLineEdit* date_from = nullptr;
     QLineEdit* date_to = nullptr;
     QPushButton* clear_filters_btn = nullptr;
+    QLabel* register_reading_label = nullptr;
     QPushButton* add_transaction_btn = nullptr;
     QPushButton* transfer_btn = nullptr;
     QPushButton* clear_search_btn = nullptr;
@@ -120,5 +121,7 @@ private:
     void _update_year_end_label();
     // No account selected: empty register, exports off, section hidden, plain title.
     void _clear_account_selection();
+    // The register could not be read: said in a box, and the table emptied.
+    void _show_register_failure(const QString& error);
 };
 

@@ -5,7 +5,6 @@
 #include "documents/attachment_opener.h"
 #include "documents/user_interaction.h"
 #include "services/banking/bank_balances.h"
-#include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
 #include "storage/database.h"
 #include "widgets/entry_fields.h"
@@ -22,40 +21,23 @@ void BankingPage::filter_transactions()
         register_view->clear();
         return;
     }
-    RegisterFill fill;
     try {
-        fill = load_register(*db, *selected_account_id,
-                             {date_from->text(), date_to->text(), search_input->text()}, PartyLabels::Later);
+        register_view->show_register(db, *selected_account_id,
+                                     {date_from->text(), date_to->text(), search_input->text()});
     } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error Loading Transactions"),
-                                   QStringLiteral("An error occurred while loading transactions:\n\n") +
-                                       error_text(error) + QStringLiteral("\n\nPlease try again."));
-        register_view->clear();
+        _show_register_failure(error_text(error));
         return;
     }
-    RegisterLabelLookup lookup;
-    if (fill.party_labels_later) {
-        // The book the lines came from, even after a mode switch gives the page another one;
-        // none once it is closed.
-        const std::weak_ptr<DatabaseService> book = db;
-        lookup.one = [book](const QString& description) {
-            const std::shared_ptr<DatabaseService> open = book.lock();
-            return open ? look_up_party_label(*open, description) : QString();
-        };
-        lookup.all = [book] {
-            RegisterContext context;
-            if (const std::shared_ptr<DatabaseService> open = book.lock())
-                read_party_labels(*open, context);
-            return context;
-        };
-    }
-    const QString failure = register_view->show_lines(std::move(fill.lines), fill.symbol, std::move(lookup));
-    if (!failure.isEmpty())
-        user_interaction().warning(this, QStringLiteral("Error Displaying Transactions"),
-                                   QStringLiteral("An error occurred while displaying transactions:\n\n") + failure +
-                                       QStringLiteral("\n\nSome transactions may not be displayed."));
     update_running_total();
     update_bulk_action_visibility();
+}
+
+void BankingPage::_show_register_failure(const QString& error)
+{
+    user_interaction().warning(this, QStringLiteral("Error Loading Transactions"),
+                               QStringLiteral("An error occurred while loading transactions:\n\n") + error +
+                                   QStringLiteral("\n\nPlease try again."));
+    register_view->clear();
 }
 
 void BankingPage::on_transaction_checkbox_changed(qint64 trans_id, bool checked)

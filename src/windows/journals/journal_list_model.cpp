@@ -7,7 +7,6 @@
 
 #include <QColor>
 
-#include <algorithm>
 
 namespace {
 
@@ -46,55 +45,27 @@ void JournalListModel::_reset(std::shared_ptr<DatabaseService> db, const Setting
     beginResetModel();
     db_ = std::move(db);
     settings_ = settings;
-    count_ = count;
-    blocks_.clear();
-    recent_.clear();
-    block_firsts_.clear();
-    block_lasts_.clear();
+    places_.clear();
+    rows_.reset(count, [this](int block, int size) { return _read_block(block, size); });
     endResetModel();
 }
 
-QVector<journals::JournalRecord> JournalListModel::_read_block(int block, int size) const
+QVector<JournalListModel::Row> JournalListModel::_read_block(int block, int size) const
 {
-    const qint64 first = qint64(block) * kBlockRows;
-    const qint64 end = first + size;
-    // Rows to pass over from each place to the block: from the list's start or end, or from the
-    // nearest block read before or after it.
-    qint64 forward_skip = first;
-    std::optional<journals::JournalListPosition> after;
-    auto earlier = block_lasts_.lower_bound(block);
-    if (earlier != block_lasts_.begin()) {
-        --earlier;
-        after = earlier->second;
-        forward_skip = first - (qint64(earlier->first) + 1) * kBlockRows;
-    }
-    qint64 backward_skip = count_ - end;
-    std::optional<journals::JournalListPosition> before;
-    const auto later = block_firsts_.upper_bound(block);
-    if (later != block_firsts_.end()) {
-        before = later->second;
-        backward_skip = qint64(later->first) * kBlockRows - end;
-    }
-    if (backward_skip < forward_skip)
-        return journals::load_journal_list_page_before(*db_, hide_system_, before, backward_skip, size);
-    return journals::load_journal_list_page(*db_, hide_system_, after, forward_skip, size);
-}
-
-const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
-{
-    const auto kept = blocks_.constFind(block);
-    if (kept != blocks_.constEnd()) {
-        recent_.removeOne(block);
-        recent_.append(block);
-        return kept.value();
-    }
-    const qint64 first = qint64(block) * kBlockRows;
-    const int size = static_cast<int>(std::min<qint64>(kBlockRows, count_ - first));
     QVector<Row> rows;
     try {
-        const QVector<journals::JournalRecord> records =
-            found_ ? journals::load_journals_by_id(*db_, found_->mid(static_cast<int>(first), size))
-                   : _read_block(block, size);
+        QVector<journals::JournalRecord> records;
+        if (found_) {
+            records = journals::load_journals_by_id(*db_, found_->mid(block * RowBlocks<Row>::kBlockRows, size));
+        } else {
+            const auto start = places_.start_of(block, size, rows_.count(), RowBlocks<Row>::kBlockRows);
+            records = start.backwards
+                          ? journals::load_journal_list_page_before(*db_, hide_system_, start.from, start.skip, size)
+                          : journals::load_journal_list_page(*db_, hide_system_, start.from, start.skip, size);
+            if (!records.isEmpty())
+                places_.remember(block, {records.constFirst().entry_date, records.constFirst().id},
+                                 {records.constLast().entry_date, records.constLast().id});
+        }
         rows.reserve(records.size());
         for (const journals::JournalRecord& journal : records) {
             Row row;
@@ -105,26 +76,10 @@ const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
             row.unbalanced = journals::is_unbalanced(journal.total_debit, journal.total_credit);
             rows.append(std::move(row));
         }
-        if (!found_ && !records.isEmpty()) {
-            block_firsts_[block] = {records.constFirst().entry_date, records.constFirst().id};
-            block_lasts_[block] = {records.constLast().entry_date, records.constLast().id};
-        }
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading journals: ") + error_text(error));
     }
-    if (recent_.size() >= kKeptBlocks)
-        blocks_.remove(recent_.takeFirst());
-    recent_.append(block);
-    return *blocks_.insert(block, std::move(rows));
-}
-
-const JournalListModel::Row& JournalListModel::_row(int row) const
-{
-    static const Row missing;
-    const QVector<Row>& block = _block(row / kBlockRows);
-    const int offset = row % kBlockRows;
-    // Rows deleted since the count leave the end of the list empty until the next fill.
-    return offset < block.size() ? block.at(offset) : missing;
+    return rows;
 }
 
 QVector<qint64> JournalListModel::shown_ids() const
@@ -136,11 +91,11 @@ QVector<qint64> JournalListModel::shown_ids() const
 
 void JournalListModel::refresh_ticks()
 {
-    if (count_ > 0)
-        emit dataChanged(index(0, Tick), index(count_ - 1, Tick), {Qt::CheckStateRole});
+    if (rows_.count() > 0)
+        emit dataChanged(index(0, Tick), index(rows_.count() - 1, Tick), {Qt::CheckStateRole});
 }
 
-int JournalListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+int JournalListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.count(); }
 
 bool JournalListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {

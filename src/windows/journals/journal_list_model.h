@@ -1,13 +1,12 @@
 #pragma once
 
 #include "services/journals/journal_list.h"
+#include "widgets/row_blocks.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QSet>
 #include <QVector>
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -99,15 +98,10 @@ private:
         bool system = false;
         bool unbalanced = false;
     };
-    // Rows per read, and the blocks kept: a few screens either side of what is shown.
-    static constexpr int kBlockRows = 200;
-    static constexpr int kKeptBlocks = 16;
-
-    const Row& _row(int row) const;
-    const QVector<Row>& _block(int block) const;
-    // The journals of a block of the list without a search, read from the nearest place whose
-    // position is known: the list's start or end, or a block read before.
-    QVector<journals::JournalRecord> _read_block(int block, int size) const;
+    const Row& _row(int row) const { return rows_.row(row); }
+    // The rows of a block: the search's answer by id, else a page of the list read from the
+    // nearest place whose position is known (the list's start or end, or a block read before).
+    QVector<Row> _read_block(int block, int size) const;
     void _reset(std::shared_ptr<DatabaseService> db, const Settings& settings, int count);
     QVariant _actions_data(const Row& row, int role) const;
 
@@ -117,11 +111,7 @@ private:
     // The search's answer, when the rows are the journals it found.
     std::optional<QVector<qint64>> found_;
     Settings settings_;
-    int count_ = 0;
-    mutable QHash<int, QVector<Row>> blocks_;
-    mutable QVector<int> recent_;  // the kept blocks, least recently used first
-    // The first and last journal of each block read, kept when its rows go: a block next to one
-    // read starts from it rather than counting rows from the list's start or end.
-    mutable std::map<int, journals::JournalListPosition> block_firsts_;
-    mutable std::map<int, journals::JournalListPosition> block_lasts_;
+    RowBlocks<Row> rows_;
+    // The first and last journal of each block read, kept when its rows go.
+    mutable ListPlaces<journals::JournalListPosition> places_;
 };

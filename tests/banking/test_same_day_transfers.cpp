@@ -1,0 +1,323 @@
+// Two inter-bank transfers on one day with one description stay two: deleting or re-dating one
+// of them, alone or ticked with the other, takes exactly its own two lines and its own journal,
+// through the services the banking page calls, whether the transfers carry the link to their
+// journal or were written before it (an older book's), or one of each. After every step each
+// bank's ledger holds what the transfers still standing post on it and its register what they
+// move.
+#include "support/control_accounts.h"
+#include "support/purchase_book.h"
+
+#include "core/app_clock.h"
+#include "ledger/ledger.h"
+#include "services/bank_transactions/bank_line_deletion.h"
+#include "services/bank_transactions/bank_transaction_save.h"
+#include "services/banking/bank_transfer.h"
+#include "storage/database.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testing_support::PurchaseBook;
+using namespace banking;
+
+namespace {
+
+struct TransferSpec {
+    const char* from;
+    const char* to;
+    double amount;
+    double charges;
+    const char* rate;
+};
+
+struct Scenario {
+    const char* name;
+    const char* date;  // dd/mm/yyyy
+    TransferSpec first;
+    TransferSpec second;
+};
+
+const Scenario kScenarios[] = {
+    {"between the same banks", "03/09/2024", {"Current", "Savings", 1401.02, 7.68, ""},
+     {"Current", "Savings", 677.19, 0.0, ""}},
+    {"into one bank from two others", "28/01/2025", {"Savings", "Current", 899.18, 0.0, ""},
+     {"Euro", "Current", 1000.00, 0.0, "0.8500"}},
+    {"out of one bank into two others", "25/10/2025", {"Current", "Savings", 570.55, 2.50, ""},
+     {"Current", "Euro", 800.00, 5.00, "1.1700"}},
+    {"with equal amounts", "14/02/2025", {"Current", "Savings", 250.00, 0.0, ""},
+     {"Current", "Savings", 250.00, 0.0, ""}},
+};
+
+enum class Step { DeleteFirst, DeleteFirstByItsReceivingLine, DeleteSecond, DeleteSecondByItsReceivingLine,
+                  BulkDeleteBothSendingLines, RedateEachInTurn };
+
+const char* step_name(Step step)
+{
+    switch (step) {
+    case Step::DeleteFirst: return "DeleteFirst";
+    case Step::DeleteFirstByItsReceivingLine: return "DeleteFirstByItsReceivingLine";
+    case Step::DeleteSecond: return "DeleteSecond";
+    case Step::DeleteSecondByItsReceivingLine: return "DeleteSecondByItsReceivingLine";
+    case Step::BulkDeleteBothSendingLines: return "BulkDeleteBothSendingLines";
+    case Step::RedateEachInTurn: return "RedateEachInTurn";
+    }
+    return "";
+}
+
+// One transfer as written: its lines, its journal and what the journal posts on each chart code.
+struct Made {
+    qint64 sending = 0;
+    qint64 receiving = 0;
+    qint64 journal = 0;
+    QString date;  // "YYYY-MM-DD"
+    QHash<QString, double> posted;
+    bool standing = true;
+};
+
+// A book with two pound accounts and a euro one, and the two transfers of a scenario.
+class TransferBook {
+public:
+    TransferBook()
+    {
+        app_clock::set_now_function([] { return QDateTime(QDate(2025, 11, 30), QTime(9, 30, 0)); });
+        book_.add_rate(QStringLiteral("EUR"), QStringLiteral("2024-01-01"), 0.8459);
+        accounts_.insert(QStringLiteral("Current"),
+                         book_.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account()));
+        accounts_.insert(QStringLiteral("Savings"),
+                         book_.add_bank_account(QStringLiteral("Savings"), PurchaseBook::savings_account()));
+        accounts_.insert(QStringLiteral("Euro"), book_.add_bank_account(QStringLiteral("Euro"),
+                                                                       PurchaseBook::dollar_account(), QStringLiteral("EUR")));
+    }
+    ~TransferBook() { app_clock::set_now_function({}); }
+
+    DatabaseService& db() { return book_.db(); }
+
+    Made transfer(const TransferSpec& spec, const QString& date)
+    {
+        TransferInput input;
+        input.from_account = accounts_.value(QLatin1String(spec.from));
+        input.to_account = accounts_.value(QLatin1String(spec.to));
+        input.date_text = date;
+        input.amount = spec.amount;
+        input.charges = spec.charges;
+        input.rate_text = QLatin1String(spec.rate);
+        input.description = QStringLiteral("Monthly sweep");
+        const TransferOutcome outcome = make_transfer(db(), input);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        Made made;
+        const Records lines = db().query(QStringLiteral("SELECT id, transaction_date FROM bank_transactions "
+                                                        "ORDER BY id DESC LIMIT 2"));
+        made.receiving = lines.at(0).value(QStringLiteral("id")).toLongLong();
+        made.sending = lines.at(1).value(QStringLiteral("id")).toLongLong();
+        made.date = lines.at(0).value(QStringLiteral("transaction_date")).toString();
+        made.journal = outcome.journal_id;
+        for (const Record& line : db().query(QStringLiteral("SELECT account_code, debit - credit AS net FROM "
+                                                            "journal_entry_lines WHERE journal_entry_id = ?"),
+                                             {made.journal}))
+            made.posted[line.value(QStringLiteral("account_code")).toString()] += line.value(QStringLiteral("net")).toDouble();
+        made_.append(made);
+        return made;
+    }
+
+    void make(const Scenario& scenario)
+    {
+        transfer(scenario.first, QLatin1String(scenario.date));
+        transfer(scenario.second, QLatin1String(scenario.date));
+    }
+
+    Made& made(int i) { return made_[i]; }
+
+    // As an older book holds the transfer: its lines carry no link to the journal.
+    void forget_link(int i)
+    {
+        db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE id IN (?, ?)"),
+                     {made_[i].sending, made_[i].receiving});
+    }
+
+    // Whether both lines of the transfer carry its journal's id.
+    bool linked(int i)
+    {
+        for (const qint64 id : {made_[i].sending, made_[i].receiving}) {
+            if (line(id).value(QStringLiteral("transfer_journal_id")).toLongLong() != made_[i].journal)
+                return false;
+        }
+        return true;
+    }
+
+    void delete_lines(const QVector<qint64>& ids, const QVector<int>& transfers)
+    {
+        const BankDeletionPlan plan = plan_bank_deletion(db(), ids);
+        ASSERT_FALSE(plan.refusal) << plan.refusal->text.toStdString();
+        const BankDeletionOutcome outcome = delete_bank_lines(db(), plan, ids.size() > 1);
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        for (const int i : transfers)
+            made_[i].standing = false;
+    }
+
+    // The transaction dialog opened on the line and saved with another date.
+    void redate(qint64 line_id, int transfer, const QDate& date)
+    {
+        const Record row = line(line_id);
+        BankTransactionInput input;
+        input.bank_account_id = row.value(QStringLiteral("bank_account_id")).toLongLong();
+        input.original = row;
+        input.date_text = date.toString(QStringLiteral("dd/MM/yyyy"));
+        input.description = row.value(QStringLiteral("description")).toString();
+        input.amount = std::abs(row.value(QStringLiteral("amount")).toDouble());
+        input.money_in = row.value(QStringLiteral("amount")).toDouble() >= 0;
+        const BankTransactionPlan plan = plan_bank_transaction(db(), input);
+        ASSERT_FALSE(plan.refusal) << plan.refusal->text.toStdString();
+        ASSERT_TRUE(save_bank_transaction(db(), plan).ok);
+        made_[transfer].date = date.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    Record line(qint64 id)
+    {
+        const Records rows = db().query(QStringLiteral("SELECT * FROM bank_transactions WHERE id = ?"), {id});
+        return rows.isEmpty() ? Record() : rows.first();
+    }
+
+    // Each transfer standing has its two lines and its journal on its date, each deleted one has
+    // none of them; every bank's ledger holds what the standing journals post on its code and its
+    // register what the standing lines move; and the control checks agree.
+    ::testing::AssertionResult whole()
+    {
+        QStringList wrong;
+        QHash<QString, double> ledger;
+        QHash<qint64, double> register_sums;
+        for (int i = 0; i < made_.size(); ++i) {
+            const Made& m = made_.at(i);
+            const QString name = QStringLiteral("transfer %1").arg(i + 1);
+            for (const qint64 id : {m.sending, m.receiving}) {
+                const Record row = line(id);
+                if (row.isEmpty() == m.standing)
+                    wrong << name + QStringLiteral(": line %1 %2").arg(id).arg(m.standing ? "gone" : "still there");
+                else if (m.standing && row.value(QStringLiteral("transaction_date")).toString() != m.date)
+                    wrong << name + QStringLiteral(": line %1 dated %2").arg(id).arg(row.value(QStringLiteral("transaction_date")).toString());
+                if (m.standing && !row.isEmpty())
+                    register_sums[row.value(QStringLiteral("bank_account_id")).toLongLong()] +=
+                        row.value(QStringLiteral("amount")).toDouble();
+            }
+            const Records journal =
+                db().query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {m.journal});
+            if (journal.isEmpty() == m.standing)
+                wrong << name + (m.standing ? QStringLiteral(": journal gone") : QStringLiteral(": journal still there"));
+            else if (m.standing && journal.first().value(QStringLiteral("entry_date")).toString() != m.date)
+                wrong << name + QStringLiteral(": journal dated ") + journal.first().value(QStringLiteral("entry_date")).toString();
+            if (m.standing)
+                for (auto it = m.posted.cbegin(); it != m.posted.cend(); ++it)
+                    ledger[it.key()] += it.value();
+        }
+        LedgerEngine engine(db());
+        for (const Record& bank : db().query(QStringLiteral("SELECT id, coa_code, (SELECT IFNULL(SUM(amount), 0) FROM "
+                                                            "bank_transactions t WHERE t.bank_account_id = b.id) AS "
+                                                            "register FROM bank_accounts b ORDER BY id"))) {
+            const QString code = bank.value(QStringLiteral("coa_code")).toString();
+            const double in_ledger = engine.get_account_balance(code, QStringLiteral("9999-12-31"));
+            if (std::fabs(in_ledger - ledger.value(code)) > 0.001)
+                wrong << QStringLiteral("bank %1: ledger %2, the standing transfers post %3")
+                             .arg(code)
+                             .arg(in_ledger, 0, 'f', 2)
+                             .arg(ledger.value(code), 0, 'f', 2);
+            const double in_register = bank.value(QStringLiteral("register")).toDouble();
+            if (std::fabs(in_register - register_sums.value(bank.value(QStringLiteral("id")).toLongLong())) > 0.001)
+                wrong << QStringLiteral("bank %1: register %2").arg(code).arg(in_register, 0, 'f', 2);
+        }
+        const ::testing::AssertionResult control = testing_support::control_accounts_agree(db());
+        if (!control)
+            wrong << QString::fromStdString(control.message());
+        if (wrong.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    }
+
+private:
+    PurchaseBook book_;
+    QHash<QString, qint64> accounts_;
+    QVector<Made> made_;
+};
+
+// Which of the two transfers were written before the link.
+enum class Links { Written, OlderBook, OlderBesideNew };
+
+const char* links_name(Links links)
+{
+    switch (links) {
+    case Links::Written: return "Linked";
+    case Links::OlderBook: return "OlderBook";
+    case Links::OlderBesideNew: return "OlderBesideNew";
+    }
+    return "";
+}
+
+// Every step on a book of its own, so each case says which of them breaks.
+void run_step(TransferBook& book, const Scenario& scenario, Links links, Step step)
+{
+    book.make(scenario);
+    if (links != Links::Written)
+        book.forget_link(0);
+    if (links == Links::OlderBook)
+        book.forget_link(1);
+    ASSERT_TRUE(book.whole()) << "as made";
+    const Made first = book.made(0);
+    const Made second = book.made(1);
+    switch (step) {
+    case Step::DeleteFirst:
+        book.delete_lines({first.sending}, {0});
+        break;
+    case Step::DeleteFirstByItsReceivingLine:
+        book.delete_lines({first.receiving}, {0});
+        break;
+    case Step::DeleteSecond:
+        book.delete_lines({second.sending}, {1});
+        break;
+    case Step::DeleteSecondByItsReceivingLine:
+        book.delete_lines({second.receiving}, {1});
+        break;
+    case Step::BulkDeleteBothSendingLines:
+        book.delete_lines({first.sending, second.sending}, {0, 1});
+        break;
+    case Step::RedateEachInTurn: {
+        const QDate day = QDate::fromString(QLatin1String(scenario.date), QStringLiteral("dd/MM/yyyy"));
+        book.redate(first.sending, 0, day.addDays(1));
+        ASSERT_TRUE(book.whole()) << "the first moved";
+        book.redate(second.receiving, 1, day.addDays(2));
+        // Moved as one, an older transfer is linked from then on.
+        EXPECT_TRUE(book.linked(0));
+        EXPECT_TRUE(book.linked(1));
+        break;
+    }
+    }
+    EXPECT_TRUE(book.whole()) << step_name(step);
+}
+
+class SameDayTransfersTest : public ::testing::TestWithParam<std::tuple<int, Links, Step>> {};
+
+TEST_P(SameDayTransfersTest, EachStepTouchesExactlyItsOwnTransfer)
+{
+    const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
+    SCOPED_TRACE(scenario.name);
+    TransferBook book;
+    run_step(book, scenario, std::get<1>(GetParam()), std::get<2>(GetParam()));
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Links, Step>>& info)
+{
+    static const char* const scenario_names[] = {"SameBanks", "IntoOneFromTwo", "OutOfOneIntoTwo", "EqualAmounts"};
+    return std::string(scenario_names[std::get<0>(info.param)]) + "_" + links_name(std::get<1>(info.param)) + "_" +
+           step_name(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SameDayTransfersTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScenarios))),
+                                            ::testing::Values(Links::Written, Links::OlderBook, Links::OlderBesideNew),
+                                            ::testing::Values(Step::DeleteFirst, Step::DeleteFirstByItsReceivingLine,
+                                                              Step::DeleteSecond, Step::DeleteSecondByItsReceivingLine,
+                                                              Step::BulkDeleteBothSendingLines, Step::RedateEachInTurn)),
+                         case_name);
+
+}  // namespace
