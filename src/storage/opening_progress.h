@@ -21,7 +21,8 @@ public:
     // `total` (0 when it cannot be told).
     virtual void step_started(const QString& what, qint64 total) = 0;
     // How far the step has come, of its total. Also told again, unchanged, now and then while a
-    // single long statement runs, so that the window stays painted.
+    // single long statement runs, so that the window can be painted again. Told from inside
+    // SQLite's work on the opening's connection: the listener may paint, never use the book.
     virtual void step_advanced(qint64 done) = 0;
     virtual void step_finished() = 0;
     // The size from which a step is told.

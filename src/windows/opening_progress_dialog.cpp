@@ -2,19 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// Paints what changed; the user's clicks and keys wait until the opening is over.
-void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-}  // namespace
 
 OpeningProgressWindow::OpeningProgressWindow(QWidget* parent, const QString& what, int maximum)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -50,8 +44,9 @@ void OpeningProgressDialog::step_started(const QString& what, qint64 total)
     window_ = new OpeningProgressWindow(over, what, static_cast<int>(std::max<qint64>(0, total) / unit_));
     window_->show();
     window_->repaint();
-    // On screen before the step starts.
-    repaint_now();
+    // Once, so the window is on screen before the step starts. The opening may hold its book's
+    // write lock already: clicks, keys and timers wait until it ends.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
 }
 
 void OpeningProgressDialog::step_advanced(qint64 done)
@@ -61,7 +56,8 @@ void OpeningProgressDialog::step_advanced(qint64 done)
     QProgressBar* bar = window_->progress_bar();
     if (bar->maximum() > 0)
         bar->setValue(static_cast<int>(std::min<qint64>(done / unit_, bar->maximum())));
-    repaint_now();
+    // Painted at once, without the event loop: told from inside the book's statements.
+    window_->repaint();
 }
 
 void OpeningProgressDialog::step_finished()

@@ -13,7 +13,7 @@ class QWidget;
 // The window over a slow step of a book's opening: what is being done, with a bar of how far it
 // has come (a moving bar when that cannot be told). It is on screen before the step starts and
 // gone when the step ends; it has no button and cannot be closed, as the opening cannot stop
-// half-way. The window stays painted while the step runs; clicks and keys wait until it is over.
+// half-way. It is painted anew as the step goes on; clicks, keys and timers wait until it is over.
 class OpeningProgressWindow : public QDialog {
     Q_OBJECT
 public:

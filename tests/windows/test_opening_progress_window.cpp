@@ -10,8 +10,10 @@
 #include "windows/opening_progress_dialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,30 @@ TEST(OpeningProgressWindow, SaysWhatIsDoneAndFollowsTheStepUntilItEnds)
     EXPECT_GT(maximum, 0);
     progress.step_advanced(qint64(2500000000));
     EXPECT_NEAR(progress.window()->progress_bar()->value(), maximum / 2, 1);
+}
+
+// The step's figures are told from inside the book's own statements, with its write lock held:
+// the window is painted, but no timer runs (one could reach the book) until the opening is over.
+TEST(OpeningProgressWindow, NoTimerRunsWhileTheStepIsUnderWay)
+{
+    int fired = 0;
+    QTimer before_the_step;
+    QTimer during_the_step;
+    for (QTimer* timer : {&before_the_step, &during_the_step}) {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
+    }
+    before_the_step.start(0);
+    OpeningProgressDialog progress(nullptr);
+    progress.step_started(QStringLiteral("Counting..."), 100);
+    during_the_step.start(0);
+    for (int done = 10; done <= 100; done += 10)
+        progress.step_advanced(done);
+    EXPECT_EQ(progress.window()->progress_bar()->value(), 100);
+    progress.step_finished();
+    EXPECT_EQ(fired, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 2);
 }
 
 TEST(OpeningProgressWindow, AnOlderBooksOpeningShowsItWhileItCounts)
