@@ -405,13 +405,22 @@ void sort_backups_newest_first(QFileInfoList& backups)
 }
 
 BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
-                                                    const QString& backup_name)
+                                                    const QString& backup_name, bool copy_damaged)
 {
     if (!QFileInfo(source_db_path).isFile())
-        return {false, QString(), QStringLiteral("Source database not found: ") + source_db_path};
+        return {false, QString(), QStringLiteral("Source database not found: ") + source_db_path, QString()};
+    // A copy of damaged books restores the damage: the backups made before it are the ones to keep.
+    const QString damage = database_damage_found(source_db_path).value_or(QString());
+    if (!damage.isEmpty() && !copy_damaged)
+        return {false, QString(),
+                QStringLiteral("The database file %1 is damaged (%2), so no backup was made: it would copy the "
+                               "damage. Your earlier backups are kept as they are.")
+                    .arg(QDir::toNativeSeparators(source_db_path), damage),
+                damage};
     try {
         if (!private_files::make_folder(backup_dir))
-            return {false, QString(), QStringLiteral("Backup failed: could not create the folder ") + backup_dir};
+            return {false, QString(), QStringLiteral("Backup failed: could not create the folder ") + backup_dir,
+                    damage};
         const QString plain = plain_file_name(backup_name);
         const QString name = plain.isEmpty() ? QFileInfo(source_db_path).completeBaseName() +
                                                    QStringLiteral("_backup_") + app_clock::file_stamp()
@@ -425,13 +434,13 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
         SqliteConnection source(source_db_path, SqliteConnection::OpenMode::ReadWrite);
         QString error;
         if (!backup_database_file(source, backup_path, &error, CopyTimes::Written))
-            return {false, QString(), QStringLiteral("Backup failed: ") + error};
+            return {false, QString(), QStringLiteral("Backup failed: ") + error, damage};
         const QFileInfo written(backup_path);
         if (!written.isFile() || written.size() == 0)
-            return {false, QString(), QStringLiteral("Backup file was not created properly")};
-        return {true, backup_path, QString()};
+            return {false, QString(), QStringLiteral("Backup file was not created properly"), damage};
+        return {true, backup_path, QString(), damage};
     } catch (const std::exception& error) {
-        return {false, QString(), QStringLiteral("Backup failed: ") + error_text(error)};
+        return {false, QString(), QStringLiteral("Backup failed: ") + error_text(error), damage};
     }
 }
 

@@ -11,6 +11,9 @@ struct BackupResult {
     bool success = false;
     QString backup_path;
     QString error;
+    // When the source carries the damage mark, SQLite's words: the backup was refused for it, or
+    // made anyway as asked.
+    QString damage;
 };
 
 struct RestoreResult {
@@ -46,9 +49,11 @@ void sort_backups_newest_first(QFileInfoList& backups);
 class BackupRestoreService {
 public:
     // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db"; its file
-    // times are those of the moment it was written.
+    // times are those of the moment it was written. A source that SQLite found damaged (its
+    // damage mark) is refused, naming the damage, unless `copy_damaged` asks for the copy anyway:
+    // such a backup would carry the damage with it.
     static BackupResult backup_database(const QString& source_db_path, const QString& backup_dir,
-                                        const QString& backup_name = QString());
+                                        const QString& backup_name = QString(), bool copy_damaged = false);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before
     // anything is written; a failure once the books were replaced puts them back before it returns.
     static RestoreResult restore_database(const QString& backup_path, const QString& target_db_path);

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <optional>
 
 #if !defined(Q_OS_WIN)
 #include <sys/stat.h>
@@ -110,6 +111,8 @@ QString stage_database(const QString& times_from, const QString& target,
         set_error(error, QStringLiteral("could not create the folder ") + target_info.absolutePath());
         return QString();
     }
+    // A copy to the same target cut short earlier left a whole copy behind.
+    remove_unfinished_copies(target);
     QTemporaryFile temporary(target_info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
@@ -283,15 +286,32 @@ QStringList remove_unfinished(const QDir& folder, const QRegularExpression& unfi
     return removed;
 }
 
+// The names stage_database gives a copy on its way to a target whose file name matches
+// `targets` (a pattern): "<target>.XXXXXX.part", with the log files SQLite leaves beside it.
+QRegularExpression unfinished_copy_names(const QString& targets)
+{
+    return QRegularExpression(QStringLiteral("^(?:") + targets +
+                              QStringLiteral(")\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+}
+
+const QString kStampPattern = QStringLiteral("_\\d{8}_\\d{6}");
+
 }  // namespace
 
 QStringList remove_unfinished_copies(const QString& db_path)
 {
     const QFileInfo info(db_path);
-    const QRegularExpression unfinished(
-        QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-        QStringLiteral("\\.(?:old_\\d{8}_\\d{6}\\.)?[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
-    return remove_unfinished(info.absoluteDir(), unfinished);
+    const QString name = QRegularExpression::escape(info.fileName());
+    // The book itself (a restore, a template or sample put in place), its restore safety copies,
+    // the backups made beside it, and the sample an older demo start copied in as "<name>.incoming".
+    const QRegularExpression staged = unfinished_copy_names(
+        name + QStringLiteral("(?:\\.old") + kStampPattern + QStringLiteral("|\\.incoming)?|") +
+        QRegularExpression::escape(info.completeBaseName()) + QStringLiteral("_backup") + kStampPattern +
+        QStringLiteral("\\.db"));
+    QStringList removed = remove_unfinished(info.absoluteDir(), staged);
+    const QRegularExpression incoming(QStringLiteral("^") + name + QStringLiteral("\\.incoming(?:-wal|-shm|-journal)?$"));
+    removed += remove_unfinished(info.absoluteDir(), incoming);
+    return removed;
 }
 
 QStringList remove_unfinished_backups(const QString& backup_dir)
@@ -299,8 +319,8 @@ QStringList remove_unfinished_backups(const QString& backup_dir)
     const QDir folder(backup_dir);
     if (backup_dir.isEmpty() || !folder.exists())
         return {};
-    static const QRegularExpression unfinished(
-        QStringLiteral("^.+_backup_\\d{8}_\\d{6}\\.db\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+    static const QRegularExpression unfinished =
+        unfinished_copy_names(QStringLiteral(".+_backup") + kStampPattern + QStringLiteral("\\.db"));
     return remove_unfinished(folder, unfinished);
 }
 
@@ -440,8 +460,8 @@ qint64 structure_reads = 0;
 // Reads what SQLite reads to open the file (its header, the page count against the file's size,
 // the whole schema) and the first and last entry of every table and index, which walks each
 // b-tree from its root down its outermost pages: a wrong header, a file cut short, a damaged
-// schema or root page throw SQLite's own error. Pages in the middle of a table are left to the
-// reads that reach them.
+// schema, root or edge page (with the connection's cell check, any of its cells) throw SQLite's
+// own error. Pages in the middle of a table are left to the reads that reach them.
 void check_structure(SqliteConnection& connection)
 {
     const Records objects = connection.query(QStringLiteral(
@@ -476,6 +496,32 @@ void check_structure(SqliteConnection& connection)
     }
 }
 
+DatabaseFileHealth health_of(const DatabaseError& failure)
+{
+    const int code = failure.code();
+    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
+    return {damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable, failure.message()};
+}
+
+// A write killed midway leaves its rollback journal beside the file, and the file half written.
+// SQLite plays the journal back at the next connection that may write, and until then refuses
+// to read the file read-only; the file is judged as last committed, so the journal is played
+// back first, as the opening would. An empty journal is left from a finished transaction.
+std::optional<DatabaseFileHealth> play_back_leftover_journal(const QString& path)
+{
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    if (!journal.isFile() || journal.size() == 0)
+        return std::nullopt;
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        connection.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    } catch (const DatabaseError& failure) {
+        return health_of(failure);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress)
@@ -484,6 +530,8 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
     const QFileInfo info(path);
     if (!info.exists() || (info.isFile() && info.size() == 0))
         return health;
+    if (const std::optional<DatabaseFileHealth> failed = play_back_leftover_journal(path))
+        return *failed;
     const QString key = info.absoluteFilePath();
     const FileSignature before = file_signature(path);
     // SQLite found the file damaged while the program used it: it is read whole this time.
@@ -499,6 +547,9 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
     }
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+        // Each page read has all its cells checked to lie within it, not only those the read
+        // reaches: damaged cells of a tree's first or last page are found here.
+        connection.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
         if (suspected) {
             // Told as rows of about a hundred bytes: SQLite's quick check reads the whole file.
             const OpeningStep reading(progress, connection, info.size() / 100,
@@ -515,10 +566,7 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
             check_structure(connection);
         }
     } catch (const DatabaseError& failure) {
-        const int code = failure.code();
-        const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
-        health.state = damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable;
-        health.reason = failure.message();
+        health = health_of(failure);
     }
     if (suspected && health.state == DatabaseFileHealth::State::Usable) {
         console::print(QStringLiteral("The database ") + path +
@@ -534,6 +582,15 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
 }
 
 QString database_damage_marker(const QString& db_path) { return db_path + QStringLiteral("-damaged"); }
+
+std::optional<QString> database_damage_found(const QString& db_path)
+{
+    QFile marker(database_damage_marker(db_path));
+    if (!marker.exists())
+        return std::nullopt;
+    const QString reason = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
+    return reason.isEmpty() ? QStringLiteral("SQLite found it damaged") : reason;
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class OpeningProgress;
 
@@ -58,9 +59,13 @@ bool backup_database_file(SqliteConnection& source, const QString& target, QStri
 bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr,
                            bool* renamed = nullptr);
 
-// Removes the temporary copies an interrupted copy or restore left beside the database
-// ("<name>.XXXXXX.part" and "<name>.old_YYYYMMDD_HHMMSS.XXXXXX.part", with their companions):
-// whole copies of the books that nothing else would ever remove. Returns the removed paths.
+// Removes the temporary copies an interrupted copy left beside the database: whole copies of
+// the books that nothing else would ever remove. Every copy is written as "<target>.XXXXXX.part"
+// before it is put in place; the targets beside a book are the book itself, its restore safety
+// copies ("<name>.old_YYYYMMDD_HHMMSS") and the backups made beside it
+// ("<stem>_backup_YYYYMMDD_HHMMSS.db"); an older demo start copied its sample in through
+// "<name>.incoming". Their log files go too. Returns the removed paths. Every copy also removes
+// what an earlier copy to its own target left.
 QStringList remove_unfinished_copies(const QString& db_path);
 
 // The same for a backup folder: the unfinished "<name>_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part"
@@ -93,10 +98,13 @@ bool database_holds_entries(const QString& path);
 // Whether a database file can be used as it is. A missing or empty (zero-byte) file is a new
 // database and is usable. A file SQLite calls "not a database" or malformed is damaged; a file
 // that cannot be read at all (no permission, locked) is unreachable, which says nothing about
-// its bytes. The file is only read: nothing in it changes.
+// its bytes. The file is only read: nothing in it changes, but for a rollback journal a write
+// killed midway left beside it, which is played back first (as SQLite does at any opening for
+// writing; until then it reads nothing), so the file is judged as last committed.
 // Reading the whole file takes a second on a large book, so unless it carries the damage mark
 // (below) the check reads what SQLite reads to open it (header, page count against the file's
-// size, schema) and each table's and index's first and last entries, down from their roots.
+// size, schema) and each table's and index's first and last entries, down from their roots,
+// with every cell of each page it reads checked to lie within its page.
 // Damage it does not reach (a page in the middle of a table) fails the statement that reaches
 // it with SQLite's "database disk image is malformed", which marks the file. A file found usable
 // is not read again while neither it nor its write-ahead log has changed since (size,
@@ -114,6 +122,9 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
 // (a page the structure check does not read), holding SQLite's words. Its next check reads the
 // whole file (SQLite's quick check), and removes the mark when that finds nothing.
 QString database_damage_marker(const QString& db_path);
+
+// SQLite's words kept in the file's damage mark, or nothing when the file carries none.
+std::optional<QString> database_damage_found(const QString& db_path);
 
 // A statement found the file damaged: the mark is written, the console says so, and the listener
 // is told, once per mark. The file's remembered check is forgotten.

@@ -89,6 +89,8 @@ void release_template(const TemplateSource& source)
 void deploy_one(const QString& target, const QString& template_name, const QString& originals_dir,
                 bool* had_existing, bool* deployed)
 {
+    // A start killed while it kept its copy of the template left a whole copy behind.
+    remove_unfinished_copies(QDir(originals_dir).filePath(template_name));
     const DatabaseFileCheck check = check_database_file(target, QStringLiteral("chart_of_accounts"));
     if (check.state == DatabaseFileCheck::State::Ready && check.row_count >= kMinimumChartAccounts) {
         *had_existing = true;

@@ -10,7 +10,8 @@ class SqliteConnection;
 // page's cards): the table bank_line_day_totals, one row per bank account, day (transaction_date
 // as stored) and nominal code (as stored; '' also for none) of its lines, with
 // - `lines` and `amount`: how many lines the group holds and the sum of their amounts, as
-//   SQLite's sum reads them, kept by triggers on bank_transactions whatever writes the file;
+//   SQLite's sum reads them, kept by triggers on bank_transactions for the same writers as the
+//   journal totals (journal_totals.h: not a REPLACE without recursive triggers);
 // - `debit`, `credit`, `postings`: the figures of the group's lines that post (a nominal code,
 //   not 5001) for the bank account's side in the home currency, by the ledger's rules for bank
 //   lines (each line converted at its day's rate and rounded, the lines the receipt-and-payment

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 namespace {
 
 // SQLite's page cache per connection, in KiB. The ledger's reports read the whole book, often
@@ -105,11 +103,13 @@ bool DatabaseService::connect()
         if (reader_) {
             // A reader streams through the book once: the system's file cache serves it.
             connection_ = std::make_unique<SqliteConnection>(db_path_, SqliteConnection::OpenMode::ReadOnly);
+            _report_damage(*connection_);
             ever_connected_ = true;
             return true;
         }
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
+        _report_damage(*connection);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
         connection->query(QStringLiteral("PRAGMA mmap_size = %1").arg(mapped_bytes(db_path_)));
         // SQLite gives its log files the database's permissions when it creates them: create
@@ -158,52 +158,32 @@ SqliteConnection& DatabaseService::connection()
     return _open_connection_or_throw();
 }
 
-void DatabaseService::_note_failure(const DatabaseError& error)
+void DatabaseService::_report_damage(SqliteConnection& connection) const
 {
-    if ((error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB) && hooks_.damaged)
-        hooks_.damaged(db_path_, error.message());
+    if (hooks_.damaged)
+        connection.on_damage([damaged = hooks_.damaged, path = db_path_](const QString& reason) { damaged(path, reason); });
 }
 
 Records DatabaseService::query(const QString& sql, const QVariantList& params)
 {
-    try {
-        return connection().query(sql, params);
-    } catch (const DatabaseError& error) {
-        _note_failure(error);
-        throw;
-    }
+    return connection().query(sql, params);
 }
 
 void DatabaseService::query_each(const QString& sql, const QVariantList& params,
                                  const std::function<void(const RowView&)>& row_fn)
 {
-    try {
-        connection().query_each(sql, params, row_fn);
-    } catch (const DatabaseError& error) {
-        _note_failure(error);
-        throw;
-    }
+    connection().query_each(sql, params, row_fn);
 }
 
 qint64 DatabaseService::execute(const QString& sql, const QVariantList& params)
 {
-    try {
-        return connection().execute(sql, params);
-    } catch (const DatabaseError& error) {
-        _note_failure(error);
-        throw;
-    }
+    return connection().execute(sql, params);
 }
 
 qint64 DatabaseService::execute_return_id(const QString& sql, const QVariantList& params)
 {
     SqliteConnection& connection = _open_connection_or_throw();
-    try {
-        connection.execute(sql, params);
-    } catch (const DatabaseError& error) {
-        _note_failure(error);
-        throw;
-    }
+    connection.execute(sql, params);
     return connection.last_insert_rowid();
 }
 

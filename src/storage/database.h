@@ -43,9 +43,9 @@ struct DatabaseFileHooks {
     std::function<std::shared_ptr<void>(const QString& db_path)> open_window;
     // Called each time the connection to the file has closed.
     std::function<void(const QString& db_path)> closed;
-    // Called when a statement finds the file damaged (SQLite's "database disk image is
-    // malformed" or "file is not a database"), with SQLite's words, before the error reaches
-    // the caller.
+    // Called when a statement on any of the file's connections (readers included) finds the file
+    // damaged (SQLite's "database disk image is malformed" or "file is not a database"), with
+    // SQLite's words, before the error reaches the caller; on the statement's thread.
     std::function<void(const QString& db_path, const QString& reason)> damaged;
     // Told of the opening's slow steps while the constructor runs (storage/opening_progress.h);
     // null tells nobody.
@@ -168,8 +168,9 @@ private:
     DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks);
 
     void _ensure_connection();
-    // Tells the damaged hook when `error` says the file is damaged.
-    void _note_failure(const DatabaseError& error);
+    // Every statement on `connection` that finds the file damaged tells the damaged hook, however
+    // the statement was reached.
+    void _report_damage(SqliteConnection& connection) const;
     // Whether the key's stored value is `stored` (null for a null value).
     bool _setting_reads_back(const QString& key, const QVariant& stored);
     SqliteConnection& _open_connection_or_throw();

@@ -7,8 +7,12 @@ class DatabaseService;
 class SqliteConnection;
 
 // What the file keeps of its journal lines for the reports that need years of them at once,
-// kept up to date by triggers on journal_entries and journal_entry_lines, so that every writer
-// of the file (this program, another connection, another tool) keeps it right:
+// kept up to date by triggers on journal_entries and journal_entry_lines. The triggers keep it
+// right for every writer of the file (this program, another connection, another tool) that
+// changes those rows with INSERT, UPDATE and DELETE. A row that SQLite's REPLACE takes out to
+// make room (INSERT OR REPLACE, REPLACE, UPDATE OR REPLACE on an id in use) fires no delete
+// trigger unless that writer's connection has recursive_triggers on: without it the removed row
+// stays counted, and nothing corrects that. The program never writes these tables so.
 // - journal_day_totals: per day (entry_date as stored, '' for none) and account code (as
 //   stored, '' for none), the debits, credits and number of the lines of the journals the
 //   ledger counts (is_year_end null or 0); amounts as SQLite reads them as numbers, null as 0.

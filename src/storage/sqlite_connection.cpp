@@ -236,8 +236,15 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::fail(int code) const
 {
     const char* message = sqlite3_errmsg(db_);
-    throw DatabaseError(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)),
-                        code & 0xff);
+    raise(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)), code);
+}
+
+void SqliteConnection::raise(const QString& message, int code) const
+{
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && damage_listener_)
+        damage_listener_(message);
+    throw DatabaseError(message, primary);
 }
 
 void SqliteConnection::_check_thread() const
@@ -338,7 +345,7 @@ void SqliteConnection::execute_script(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw DatabaseError(message, rc & 0xff);
+        raise(message, rc);
     }
 }
 

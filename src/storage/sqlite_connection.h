@@ -109,12 +109,17 @@ public:
     // From now on a statement stops, failing as interrupted, once `stop` holds true: another thread
     // sets it to abandon a reading under way. `stop` outlives the connection's use.
     void stop_when(const std::atomic<bool>* stop);
+    // Told, on this connection's thread, whenever a statement finds the file damaged (SQLite's
+    // "database disk image is malformed" or "file is not a database"), with SQLite's words,
+    // before the error reaches the caller.
+    void on_damage(std::function<void(const QString& reason)> listener) { damage_listener_ = std::move(listener); }
 
 private:
     class Statement;
     sqlite3_stmt* acquire(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int code) const;
+    [[noreturn]] void raise(const QString& message, int code) const;
     void _check_thread() const;
 
     QString path_;
@@ -129,4 +134,5 @@ private:
     };
     QHash<QString, CachedStatement> cache_;
     quint64 uses_ = 0;
+    std::function<void(const QString& reason)> damage_listener_;
 };

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
@@ -181,6 +184,23 @@ TEST_F(DeploymentTest, ASecondRunDeploysTheCopiesKeptInOriginalDBs)
     EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live template"));
 }
 
+TEST_F(DeploymentTest, AStartRemovesTheUnfinishedCopyOfATemplateThatAnEarlierStartLeft)
+{
+    make_templates();
+    deploy();
+    const QStringList unfinished = {original("bookkeeping_demo_default.db") + QStringLiteral(".Ab12Cd.part"),
+                                    original("bookkeeping_live_default.db") + QStringLiteral(".Xy34Zw.part-journal")};
+    for (const QString& path : unfinished)
+        testing_support::write_file(path, QByteArray(4096, 'x'));
+
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.had_existing_demo);
+    for (const QString& path : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_EQ(database_label(original("bookkeeping_demo_default.db")), QStringLiteral("demo template"));
+}
+
 TEST_F(DeploymentTest, ASmallLiveTemplateGivesWayToASavedDefault)
 {
     make_chart_database(live_template(), 12, QStringLiteral("skeleton"));
@@ -302,6 +322,35 @@ TEST_F(DatabaseFilesTest, ACopyNeverMeetsTheTargetsOldLog)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
 }
 
+TEST_F(DatabaseFilesTest, EveryUnfinishedCopyBesideTheBooksIsRemovedAndNothingElse)
+{
+    const QStringList unfinished = {
+        "bookkeeping.db.aB3dE9.part", "bookkeeping.db.aB3dE9.part-journal", "bookkeeping.db.aB3dE9.part-wal",
+        // a restore's safety copy, a backup made beside the books
+        "bookkeeping.db.old_20250131_175010.Zz9Yy8.part", "bookkeeping_backup_20250131_175010.db.Qq1Ww2.part",
+        // the sample an older start copied in
+        "bookkeeping.db.incoming.Ab12Cd.part", "bookkeeping.db.incoming", "bookkeeping.db.incoming-journal"};
+    const QStringList kept = {"bookkeeping.db", "bookkeeping.db-wal", "bookkeeping.db.old_20250131_175010",
+                              "bookkeeping.db.replaced_20250131_175010", "bookkeeping_backup_20250131_175010.db",
+                              "bookkeeping_demo.db.aB3dE9.part", "bookkeeping.db.aB3dE.part", "notes.part"};
+    for (const QString& name : unfinished + kept)
+        testing_support::write_file(dir.filePath(name), QByteArray(64, 'x'));
+
+    EXPECT_EQ(remove_unfinished_copies(path("bookkeeping.db")).size(), unfinished.size());
+
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
+
+    // Any copy removes what an earlier copy to its own target left.
+    make_chart_database(path("source.db"), 4, QStringLiteral("source"));
+    testing_support::write_file(path("copy.db.Xx1234.part"), QByteArray(64, 'x'));
+    QString error;
+    ASSERT_TRUE(copy_database_file(path("source.db"), path("copy.db"), &error)) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(path("copy.db.Xx1234.part")));
+}
+
 TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)
 {
     make_chart_database(path("source.db"), 4, QStringLiteral("source"));
@@ -341,18 +390,25 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
 {
     using testing_support::TreePage;
     using State = DatabaseFileHealth::State;
+    // A damaged header, or one cell of the page (not the edge entry the check reads) pointing off it.
+    enum class Damage { Header, Cells };
     const struct {
         const char* file;
         const char* tree;
         TreePage page;
+        Damage damage;
         State found;
     } cases[] = {
-        {"table_root.db", "journal_entry_lines", TreePage::Root, State::Damaged},
-        {"table_last_leaf.db", "journal_entry_lines", TreePage::LastLeaf, State::Damaged},
-        {"index_root.db", "idx_journal_entry_lines_account", TreePage::Root, State::Damaged},
-        {"index_last_leaf.db", "idx_journal_entry_lines_account", TreePage::LastLeaf, State::Damaged},
-        {"schema.db", "sqlite_schema", TreePage::MiddleLeaf, State::Damaged},
-        {"table_middle.db", "journal_entry_lines", TreePage::MiddleLeaf, State::Usable},
+        {"table_root.db", "journal_entry_lines", TreePage::Root, Damage::Header, State::Damaged},
+        {"table_last_leaf.db", "journal_entry_lines", TreePage::LastLeaf, Damage::Header, State::Damaged},
+        {"table_first_leaf_cells.db", "journal_entry_lines", TreePage::FirstLeaf, Damage::Cells, State::Damaged},
+        {"table_last_leaf_cells.db", "journal_entry_lines", TreePage::LastLeaf, Damage::Cells, State::Damaged},
+        {"index_root.db", "idx_journal_entry_lines_account", TreePage::Root, Damage::Header, State::Damaged},
+        {"index_last_leaf.db", "idx_journal_entry_lines_account", TreePage::LastLeaf, Damage::Header, State::Damaged},
+        {"index_first_leaf_cells.db", "idx_journal_entry_lines_account", TreePage::FirstLeaf, Damage::Cells,
+         State::Damaged},
+        {"schema.db", "sqlite_schema", TreePage::MiddleLeaf, Damage::Header, State::Damaged},
+        {"table_middle.db", "journal_entry_lines", TreePage::MiddleLeaf, Damage::Header, State::Usable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -361,7 +417,10 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
         testing_support::add_long_journal(file, 3000);
         const int page = testing_support::page_of(file, QString::fromLatin1(c.tree), c.page);
         ASSERT_GT(page, 1);
-        testing_support::damage_page(file, page);
+        if (c.damage == Damage::Header)
+            testing_support::damage_page(file, page);
+        else
+            testing_support::damage_cells(file, page);
 
         const DatabaseFileHealth health = check_database_health(file);
 
@@ -392,6 +451,44 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
     testing_support::write_file(path("sound.db-damaged"), "database disk image is malformed\n");
     EXPECT_EQ(check_database_health(path("sound.db")).state, DatabaseFileHealth::State::Usable);
     EXPECT_FALSE(QFileInfo::exists(path("sound.db-damaged")));
+}
+
+TEST_F(DatabaseFilesTest, DamageMetByAnyStatementOfTheBooksConnectionsMarksTheFile)
+{
+    open_mode_database(QStringLiteral("books.db"), dir.path())->close();
+    const QString file = path("books.db");
+    testing_support::add_long_journal(file, 3000);
+    testing_support::damage_page(
+        file, testing_support::page_of(file, QStringLiteral("journal_entry_lines"), testing_support::TreePage::MiddleLeaf));
+    const QString read = QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines");
+    const auto db = open_mode_database(QStringLiteral("books.db"), dir.path());
+    const struct {
+        const char* name;
+        std::function<void()> statement;
+    } cases[] = {
+        {"the book's connection, used directly", [&] { db->connection().query(read); }},
+        {"a reader", [&] { db->open_reader()->query(read); }},
+        {"a reader's connection, used directly", [&] { db->open_reader()->connection().query(read); }},
+        {"a reader on another thread", [&] {
+             std::exception_ptr failure;
+             std::thread reader([&] {
+                 try {
+                     db->open_reader()->connection().query(read);
+                 } catch (...) {
+                     failure = std::current_exception();
+                 }
+             });
+             reader.join();
+             if (failure)
+                 std::rethrow_exception(failure);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(database_damage_marker(file));
+        EXPECT_THROW(c.statement(), DatabaseError);
+        EXPECT_TRUE(QFileInfo::exists(database_damage_marker(file)));
+    }
 }
 
 TEST_F(DatabaseFilesTest, TheProgramsOwnOpeningAndClosingLeaveTheFileCheckedOnce)

@@ -1,3 +1,5 @@
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
 #include "services/demo_data/demo_book.h"
 #include "services/demo_data/demo_data.h"
 #include "services/journals/journal_list.h"
@@ -6,10 +8,12 @@
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 #include "support/ledger_book.h"
+#include "support/packaged_layout.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -246,15 +250,15 @@ TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
     JournalSearch search;
     QSignalSpy found(&search, &JournalSearch::found);
     QSignalSpy failed(&search, &JournalSearch::failed);
-    const auto answer = [&search](const QString& file, const QString& text) {
-        search.start(file, false, text);
+    const auto answer = [&search](std::shared_ptr<DatabaseService> book, const QString& text) {
+        search.start(std::move(book), false, text);
         search.wait_until_answered();
         QCoreApplication::sendPostedEvents(&search);
     };
 
-    search.start(book.db().db_path(), false, QStringLiteral("ADJ"));
+    search.start(book.shared(), false, QStringLiteral("ADJ"));
     search.wait_until_answered();
-    search.start(book.db().db_path(), false, QStringLiteral("ADJ-2"));
+    search.start(book.shared(), false, QStringLiteral("ADJ-2"));
     search.wait_until_answered();
     EXPECT_TRUE(search.is_pending());
     QCoreApplication::sendPostedEvents(&search);
@@ -262,7 +266,9 @@ TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
     EXPECT_EQ(found.first().first().value<QVector<qint64>>(), QVector<qint64>{second});
     EXPECT_FALSE(search.is_pending());
 
-    answer(QStringLiteral("/nonexistent/folder/book.db"), QStringLiteral("ADJ"));
+    book.db().close();
+    ASSERT_TRUE(QFile::remove(book.db().db_path()));
+    answer(book.shared(), QStringLiteral("ADJ"));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
     EXPECT_EQ(found.size(), 1);
@@ -270,10 +276,33 @@ TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
     LedgerBook other;
     other.add_journal("2024-02-01", kLines, "ADJ-9", "Accrual");
     other.db().close();
-    book.db().close();
-    ASSERT_TRUE(QFile::remove(book.db().db_path()));
     ASSERT_TRUE(QFile::copy(other.db().db_path(), book.db().db_path()));
-    answer(book.db().db_path(), QStringLiteral("ADJ"));
+    answer(book.shared(), QStringLiteral("ADJ"));
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found.last().first().value<QVector<qint64>>().size(), 1);
+}
+
+// The search reads through a connection of its own: damage it meets marks the file as any other
+// reading does, so the next opening checks it whole.
+TEST(JournalSearchThread, DamageTheSearchMeetsMarksTheFile)
+{
+    QTemporaryDir dir;
+    auto book = open_mode_database(QStringLiteral("books.db"), dir.path());
+    book->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                 "INSERT INTO journal_entries (entry_date, reference, description) "
+                                 "SELECT '2024-01-15', printf('ADJ-%05d', i), 'An accrual of the month' FROM n"));
+    book->close();
+    const QString file = book->db_path();
+    testing_support::damage_page(file, testing_support::page_of(file, QStringLiteral("journal_entries"),
+                                                                testing_support::TreePage::MiddleLeaf));
+    JournalSearch search;
+    QSignalSpy failed(&search, &JournalSearch::failed);
+
+    search.start(book, false, QStringLiteral("ADJ-01"));
+    search.wait_until_answered();
+    QCoreApplication::sendPostedEvents(&search);
+
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("database disk image is malformed"));
+    EXPECT_TRUE(QFileInfo::exists(database_damage_marker(file)));
 }

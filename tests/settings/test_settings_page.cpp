@@ -523,6 +523,35 @@ TEST_F(SettingsPageTest, BackupNowUsesTheFolderAsShownAndRecordsItsTime)
     EXPECT_EQ(form.backup_location_input()->text(), folder);
 }
 
+// Books SQLite found damaged are backed up only when the user, told of the damage, asks again.
+TEST_F(SettingsPageTest, BackupNowOfDamagedBooksNamesTheDamageAndCopiesOnlyWhenAskedTo)
+{
+    QTemporaryDir dir;
+    page->load_backup_settings();
+    form.backup_location_input()->setText(dir.path());
+    write_file(db().db_path() + QStringLiteral("-damaged"), "database disk image is malformed\n");
+    ScriptedUserInteraction ui;
+
+    ui.answer_no();
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    const auto questions = ui.calls_of(Kind::Question);
+    ASSERT_EQ(questions.size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(questions.first().title, QStringLiteral("Database Damaged"));
+    EXPECT_TRUE(questions.first().warning_icon);
+    EXPECT_EQ(questions.first().default_answer, UserInteraction::Answer::No);
+    EXPECT_TRUE(questions.first().text.startsWith(QStringLiteral("The database file ") + db().db_path() +
+                                                  QStringLiteral(" is damaged (database disk image is malformed).")))
+        << questions.first().text.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(db().get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+
+    ui.answer_yes();
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    EXPECT_EQ(ui.calls_of(Kind::Question).size(), 2);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"))) << ui.transcript().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(SettingsPageTest, SavedBackupSettingsBuildTheTimerAndAStoredSwitchSurvivesARestart)
 {
     ScriptedUserInteraction ui;

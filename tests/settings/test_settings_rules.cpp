@@ -587,6 +587,32 @@ TEST(BackupSettings, AnAutomaticBackupIsKeptAndTheOldestGoesWhateverTheBooksFile
     }
 }
 
+// Each automatic backup of damaged books would push a sound one out of the thirty kept.
+TEST(BackupSettings, AnAutomaticBackupOfDamagedBooksIsNotMadeAndTheEarlierOnesStay)
+{
+    TempDatabase temp(QStringLiteral("bookkeeping.db"));
+    QTemporaryDir dir;
+    temp.db().set_app_setting(QStringLiteral("backup_location"), dir.path());
+    QStringList earlier;
+    for (int day = 1; day <= backup_settings::kBackupsKept; ++day) {
+        earlier.append(QStringLiteral("bookkeeping_backup_202501%1_120000.db").arg(day, 2, 10, QLatin1Char('0')));
+        write_file(dir.filePath(earlier.last()), "a sound backup");
+    }
+    write_file(temp.db().db_path() + QStringLiteral("-damaged"), "database disk image is malformed\n");
+    ConsoleCapture console;
+
+    const backup_settings::AutoBackupResult result = backup_settings::perform_auto_backup(temp.db(), false);
+
+    EXPECT_TRUE(result.ran);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("The database file ") + QDir::toNativeSeparators(temp.db().db_path()) +
+                                QStringLiteral(" is damaged (database disk image is malformed), so no backup was made: "
+                                               "it would copy the damage. Your earlier backups are kept as they are."));
+    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ") + result.error));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), earlier);
+    EXPECT_TRUE(temp.db().get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+}
+
 TEST(SmtpSettings, AppPasswordRuleForTheTwoWebMailProviders)
 {
     using smtp_settings::AppPasswordCheck;

@@ -29,17 +29,18 @@ TEST(DemoDatabaseSetup, HoldsDataOnlyWithAtLeastOneBankTransaction)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(kDemo);
-    EXPECT_FALSE(demo_database_has_data(folder.path(), kDemo));
-    EXPECT_FALSE(QFile::exists(path)) << "looking must not create the file";
-
     testing_support::make_sample_database(path, QStringLiteral("Empty Ltd"), 0);
-    EXPECT_FALSE(demo_database_has_data(folder.path(), kDemo));
+    EXPECT_FALSE(demo_database_has_data(*open_mode_database(kDemo, folder.path())));
     testing_support::make_sample_database(path, QStringLiteral("Sample Ltd"), 1);
-    EXPECT_TRUE(demo_database_has_data(folder.path(), kDemo));
+    const auto demo = open_mode_database(kDemo, folder.path());
+    EXPECT_TRUE(demo_database_has_data(*demo));
 
-    QTemporaryDir other;
-    testing_support::write_file(other.filePath(kDemo), QByteArray(200, 'x'));
-    EXPECT_FALSE(demo_database_has_data(other.path(), kDemo));
+    // Bank lines that cannot be read are no reason to replace the book.
+    demo->execute(QStringLiteral("DELETE FROM bank_transactions"));
+    demo->execute(QStringLiteral("ALTER TABLE bank_transactions RENAME TO unreadable_lines"));
+    testing_support::ConsoleCapture console;
+    EXPECT_TRUE(demo_database_has_data(*demo));
+    EXPECT_TRUE(console.contains(QStringLiteral("it is kept as it is"))) << console.text().toStdString();
 }
 
 TEST(DemoDatabaseSetup, ANewDemoDatabaseIsFilledInPlaceAndOneWithEntriesIsMovedAsideFirst)
@@ -175,4 +176,80 @@ TEST(DemoDatabaseSetup, APackagedCopyWithoutAnySourceSaysSo)
         "'Demo data to include in EXE' set to a demo profile or Default.")))
         << console.text().toStdString();
     EXPECT_EQ(db->db_path(), layout.demo_db());
+}
+
+namespace {
+
+// The saved demo book an empty demo database is filled from, with three bank lines.
+QString make_saved_demo_book()
+{
+    const QString book = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    testing_support::make_sample_database(book, QStringLiteral("Sample Ltd"), 3);
+    return book;
+}
+
+// The files beside `path` whose names begin with its own and go on with `infix`.
+QStringList files_beside(const QString& path, const QString& infix)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+TEST(DemoDatabaseSetup, AStartAfterACopyOfTheSampleWasCutShortRemovesTheUnfinishedCopyAndKeepsTheBook)
+{
+    testing_support::ScopedDataHome home;
+    const QString sample = make_saved_demo_book();
+    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Own Ltd"), 2);
+    // What a copy of the sample killed at each step leaves beside the book: the copy being
+    // written with its journal, and the whole copy not yet put in place.
+    const QString demo = home.demo_db_path();
+    const QStringList unfinished = {demo + QStringLiteral(".incoming.Ab12Cd.part"),
+                                    demo + QStringLiteral(".incoming.Ab12Cd.part-journal"),
+                                    demo + QStringLiteral(".incoming"), demo + QStringLiteral(".x9Y8z7.part")};
+    for (const QString& path : unfinished)
+        ASSERT_TRUE(QFile::copy(sample, path));
+
+    testing_support::ConsoleCapture console;
+    auto db = initialize_demo_database(kDemo);
+    EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(), 2);
+    db->close();
+
+    EXPECT_EQ(testing_support::company_name_of(demo), QStringLiteral("Own Ltd"));
+    for (const QString& path : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(files_beside(demo, QStringLiteral(".replaced_")).isEmpty());
+    EXPECT_TRUE(QFile::exists(sample));
+}
+
+TEST(DemoDatabaseSetup, AStartAfterASaveWasKilledKeepsTheBookAsLastCommitted)
+{
+    const struct {
+        const char* name;
+        bool write_ahead_log;
+    } cases[] = {{"rollback journal", false}, {"write-ahead log", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedDataHome home;
+        make_saved_demo_book();
+        const QString demo = home.demo_db_path();
+        testing_support::make_sample_database(demo, QStringLiteral("Own Ltd"), 52);
+        testing_support::leave_interrupted_write(demo, c.write_ahead_log);
+        ASSERT_TRUE(QFileInfo::exists(demo + (c.write_ahead_log ? QStringLiteral("-wal") : QStringLiteral("-journal"))));
+
+        auto db = initialize_demo_database(kDemo);
+        EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(),
+                  52);
+        EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM document_activity_log WHERE activity_type = "
+                                           "'Killed'"))
+                      .first()
+                      .value("n")
+                      .toInt(),
+                  0);
+        db->close();
+        EXPECT_EQ(testing_support::company_name_of(demo), QStringLiteral("Own Ltd"));
+        EXPECT_TRUE(files_beside(demo, QStringLiteral(".replaced_")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(demo + QStringLiteral("-journal")));
+    }
 }

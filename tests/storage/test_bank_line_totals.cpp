@@ -157,6 +157,16 @@ TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndAmountsAndFo
          },
          {QString("%1|2025-01-12|").arg(current), QString("%1|2025-01-12|5001").arg(current),
           QString("%1|2025-01-13|4000").arg(savings)}},
+        // A row that REPLACE takes out fires the delete triggers only with recursive triggers on.
+        {"a line replaced by its id, with recursive triggers on",
+         [&] {
+             db().execute("PRAGMA recursive_triggers = ON");
+             db().execute("INSERT OR REPLACE INTO bank_transactions (id, bank_account_id, transaction_date, "
+                          "description, amount, nominal_code) SELECT id, bank_account_id, '2025-01-14', 'Moved', 3, "
+                          "'2100' FROM bank_transactions WHERE description = 'None'");
+             db().execute("PRAGMA recursive_triggers = OFF");
+         },
+         {QString("%1|2025-01-12|").arg(current), QString("%1|2025-01-14|2100").arg(current)}},
         {"every line deleted", [&] { db().execute("DELETE FROM bank_transactions"); }, {}},
     };
     ASSERT_EQ(kept_groups(db()).size(), 3);

@@ -6,6 +6,7 @@
 
 #include "storage/database.h"
 #include "storage/journal_totals.h"
+#include "storage/sqlite_connection.h"
 
 #include <QSet>
 
@@ -136,6 +137,24 @@ TEST_F(JournalTotalsTest, EveryWriteToTheJournalsLeavesThemAsAFreshCountGivesThe
              db.execute("INSERT INTO journal_entries (id, entry_date, reference) VALUES (777, '2025-03-03', 'PAY-1')");
              db.execute("DELETE FROM journal_entries WHERE id = ?", {sale});
              db.execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?", {sale});
+         }},
+        // A row that REPLACE takes out fires the delete triggers only with recursive triggers on.
+        {"a journal and a line replaced by their ids, with recursive triggers on",
+         [](DatabaseService& db, qint64, qint64, qint64) {
+             db.execute("PRAGMA recursive_triggers = ON");
+             db.execute("INSERT OR REPLACE INTO journal_entries (id, entry_date, reference) VALUES (777, "
+                        "'2025-03-04', 'RCP-2')");
+             db.execute("REPLACE INTO journal_entry_lines (id, journal_entry_id, account_code, debit, credit) "
+                        "SELECT id, journal_entry_id, '4000', 7, 0 FROM journal_entry_lines WHERE journal_entry_id = 777");
+             db.execute("PRAGMA recursive_triggers = OFF");
+         }},
+        {"the receipt (id 900 by now) and a line of it written by another connection",
+         [](DatabaseService& db, qint64, qint64, qint64) {
+             SqliteConnection other(db.db_path(), SqliteConnection::OpenMode::ReadWrite);
+             other.execute("PRAGMA foreign_keys = OFF");
+             other.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                           "VALUES (900, '5010', 2.5, 0)");
+             other.execute("UPDATE journal_entries SET entry_date = '2025-01-20' WHERE id = 900");
          }},
         {"a line deleted, then every line",
          [](DatabaseService& db, qint64, qint64, qint64) {

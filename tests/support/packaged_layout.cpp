@@ -154,6 +154,38 @@ void add_uncheckpointed_rows(const QString& path, int rows)
         connection.execute(QStringLiteral("INSERT INTO wal_rows (n) VALUES (?)"), {i});
 }
 
+void leave_interrupted_write(const QString& path, bool write_ahead_log)
+{
+    // The files are copied while the transaction is open: what a kill at that moment leaves.
+    const QStringList companions = write_ahead_log ? QStringList{QStringLiteral("-wal"), QStringLiteral("-shm")}
+                                                   : QStringList{QStringLiteral("-journal")};
+    const QString copy = path + QStringLiteral(".interrupted");
+    {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        connection.query(write_ahead_log ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                         : QStringLiteral("PRAGMA journal_mode = DELETE"));
+        // A small cache spills the changed pages into the file (or log) before any commit.
+        connection.execute(QStringLiteral("PRAGMA cache_size = 2"));
+        connection.execute_script(QStringLiteral("BEGIN; DELETE FROM bank_transactions;"));
+        connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                          "INSERT INTO document_activity_log (document_type, document_id, activity_type, "
+                                          "activity_description) SELECT 'bill', i, 'Killed', hex(randomblob(200)) FROM n"));
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        for (const QString& companion : companions) {
+            QFile::remove(copy + companion);
+            QFile::copy(path + companion, copy + companion);
+        }
+        connection.execute_script(QStringLiteral("ROLLBACK"));
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile::remove(path + suffix);
+        if (QFileInfo::exists(copy + suffix))
+            QFile::rename(copy + suffix, path + suffix);
+    }
+}
+
 FixedClock::FixedClock(const QDateTime& now)
 {
     app_clock::set_now_function([now]() { return now; });
@@ -195,21 +227,44 @@ int page_of(const QString& path, const QString& name, TreePage which)
     // In key order: a leaf's path in the tree sorts as its place among the entries.
     const Records leaves = connection.query(
         QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path"), {name});
-    const int index = which == TreePage::MiddleLeaf ? leaves.size() / 2 : leaves.size() - 1;
+    const int index = which == TreePage::FirstLeaf    ? 0
+                      : which == TreePage::MiddleLeaf ? leaves.size() / 2
+                                                      : leaves.size() - 1;
     return leaves.value(index).value(QStringLiteral("pageno")).toInt();
 }
 
+namespace {
+
+int page_size_of(const QString& path)
+{
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    return connection.query(QStringLiteral("PRAGMA page_size")).first().first().toInt();
+}
+
+}  // namespace
+
 void damage_page(const QString& path, int page)
 {
-    int page_size = 0;
-    {
-        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
-        page_size = connection.query(QStringLiteral("PRAGMA page_size")).first().first().toInt();
-    }
+    const int page_size = page_size_of(path);
     QFile file(path);
     if (page <= 1 || page_size <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(page - 1) * page_size))
         return;
     file.write(QByteArray(8, char(0xff)));
+}
+
+void damage_cells(const QString& path, int page)
+{
+    const int page_size = page_size_of(path);
+    QFile file(path);
+    const qint64 start = qint64(page - 1) * page_size;
+    if (page <= 1 || page_size <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(start))
+        return;
+    // A leaf's header is 8 bytes, the cell count at 3 and the cell pointers (two bytes each) after it.
+    const QByteArray header = file.read(8);
+    const int cells = (quint8(header.at(3)) << 8) | quint8(header.at(4));
+    const int past_end = page_size - 2;
+    file.seek(start + 8 + 2 * (cells / 2));
+    file.write(QByteArray{char(past_end >> 8), char(past_end & 0xff)});
 }
 
 }  // namespace testing_support

@@ -60,6 +60,12 @@ bool is_read_only(const QString& path);
 // a table "wal_rows", then closed without the usual checkpoint.
 void add_uncheckpointed_rows(const QString& path, int rows);
 
+// Leaves the file as a process killed in the middle of a write leaves it: a transaction that
+// deleted every bank line and wrote part of that into the file, with its rollback journal (or,
+// with `write_ahead_log`, its uncommitted log) beside it. SQLite's next opening for writing
+// plays the journal back; until then a read-only connection refuses the file.
+void leave_interrupted_write(const QString& path, bool write_ahead_log = false);
+
 // Fixes the program's clock while alive.
 class FixedClock {
 public:
@@ -76,10 +82,13 @@ void add_long_journal(const QString& path, int lines);
 
 // Pages of the b-tree (table or index) `name` in a checkpointed file: its root, the leaf in the
 // middle of its entries, and its last leaf.
-enum class TreePage { Root, MiddleLeaf, LastLeaf };
+enum class TreePage { Root, FirstLeaf, MiddleLeaf, LastLeaf };
 int page_of(const QString& path, const QString& name, TreePage which);
 
 // Overwrites the header of page `page`: SQLite calls the file malformed when a read reaches it.
 void damage_page(const QString& path, int page);
+// Points the middle cell of the b-tree page `page` past the page's end, its header and its other
+// cells left sound: a read of that cell, or SQLite's cell check of the page, finds it malformed.
+void damage_cells(const QString& path, int page);
 
 }  // namespace testing_support

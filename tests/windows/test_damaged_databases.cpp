@@ -47,15 +47,18 @@ QByteArray random_bytes(int size)
     return bytes;
 }
 
-// A folder the running user cannot write while this lives. Root writes anywhere, so under root
-// the data home is handed to "nobody" and the process takes that identity for the scope.
+// A folder or file the running user cannot use while this lives: its mode is `mode` until it
+// goes back to `restored` (by default a folder that cannot be written). Root reads and writes
+// anywhere, so under root the data home is handed to "nobody" and the process takes that
+// identity for the scope.
 class UnwritableFolder {
 public:
-    UnwritableFolder(const QString& data_home, const QString& folder) : data_home_(data_home), folder_(folder)
+    UnwritableFolder(const QString& data_home, const QString& folder, mode_t mode = 0500, mode_t restored = 0700)
+        : data_home_(data_home), folder_(folder), restored_(restored)
     {
         if (::geteuid() == 0)
             change_owner(kNobody);
-        ::chmod(QFile::encodeName(folder_).constData(), 0500);
+        ::chmod(QFile::encodeName(folder_).constData(), mode);
         if (::geteuid() == 0)
             dropped_ = ::seteuid(kNobody) == 0;
     }
@@ -63,7 +66,7 @@ public:
     {
         if (dropped_ && ::seteuid(0) == 0)
             change_owner(0);
-        ::chmod(QFile::encodeName(folder_).constData(), 0700);
+        ::chmod(QFile::encodeName(folder_).constData(), restored_);
     }
     UnwritableFolder(const UnwritableFolder&) = delete;
     UnwritableFolder& operator=(const UnwritableFolder&) = delete;
@@ -85,12 +88,13 @@ private:
 
     QString data_home_;
     QString folder_;
+    mode_t restored_;
     bool dropped_ = false;
 };
 
 // A damaged root page is found by the check at opening; a damaged page in the middle of a table
 // by the first read that reaches it.
-enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder, TableRoot, MiddleOfATable };
+enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder, TableRoot, FirstLeafCells, MiddleOfATable };
 enum class Left { Unchanged, MovedAsideAndMadeAnew, NewDatabase };
 
 // One data home with healthy books in both modes and a start-up mode, then damage to one file.
@@ -123,6 +127,11 @@ struct DamagedHome {
             testing_support::write_file(damaged, QByteArray());
             break;
         case Damage::UnwritableFolder:
+            break;
+        case Damage::FirstLeafCells:
+            testing_support::damage_cells(
+                damaged, testing_support::page_of(damaged, QStringLiteral("journal_entry_lines"),
+                                                  testing_support::TreePage::FirstLeaf));
             break;
         case Damage::TableRoot:
         case Damage::MiddleOfATable:
@@ -199,6 +208,9 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
         {"live with a damaged table root, live start", "live", "live", Damage::TableRoot, Kind::Question,
          "Database Cannot Be Opened",
          {"{live}", "database disk image is malformed", "The file has been left as it is."}, "demo", Left::Unchanged},
+        {"live with damaged cells on a table's first page, live start", "live", "live", Damage::FirstLeafCells,
+         Kind::Question, "Database Cannot Be Opened", {"{live}", "database disk image is malformed"}, "demo",
+         Left::Unchanged},
         // A file SQLite never wrote to holds no books: it becomes a new database, as a missing one.
         {"live of zero bytes, live start", "live", "live", Damage::ZeroBytes, Kind::Report, nullptr, {}, "live",
          Left::NewDatabase},
@@ -419,4 +431,35 @@ TEST_F(DamagedDatabaseTest, ASwitchToADamagedDemoFileReplacesItWithANotice)
         << ui.transcript().toStdString();
     EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
     EXPECT_EQ(DamagedHome::moved_aside(home.demo_db_path()).size(), 1);
+}
+
+TEST_F(DamagedDatabaseTest, ADemoBookThatCannotBeReadIsNamedAndNeverReplaced)
+{
+    testing_support::ScopedDataHome home;
+    // A sample to fill an empty demo book from is at hand.
+    const QString sample = QFileInfo(home.demo_db_path()).absoluteDir().absoluteFilePath(
+        QStringLiteral("../bookkeeping_demo_default.db"));
+    testing_support::make_sample_database(sample, QStringLiteral("Sample Ltd"), 3);
+    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Own Ltd"), 5);
+    testing_support::make_sample_database(home.live_db_path(), QStringLiteral("Live Ltd"), 1);
+    const QByteArray before = read_bytes(home.demo_db_path());
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+
+    std::unique_ptr<MainWindow> window;
+    {
+        UnwritableFolder unreadable(home.path(), home.demo_db_path(), 0000, 0600);
+        window = open_window();
+    }
+
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Database Cannot Be Opened"));
+    for (const QString& fragment : {QStringLiteral("The demo database cannot be opened."), home.demo_db_path(),
+                                    QStringLiteral("The file has been left as it is."),
+                                    QStringLiteral("Open the live database instead?")})
+        EXPECT_TRUE(ui.calls().first().text.contains(fragment)) << ui.transcript().toStdString();
+    EXPECT_EQ(window->current_mode, QStringLiteral("live"));
+    window.reset();
+    EXPECT_TRUE(read_bytes(home.demo_db_path()) == before);
+    EXPECT_TRUE(DamagedHome::moved_aside(home.demo_db_path()).isEmpty());
 }

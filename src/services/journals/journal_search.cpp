@@ -2,21 +2,23 @@
 
 #include "core/error_text.h"
 #include "services/journals/journal_list.h"
-#include "storage/sqlite_connection.h"
+#include "storage/database.h"
 
 #include <optional>
 
-void JournalSearch::start(const QString& db_file, bool hide_system, const QString& search_text)
+void JournalSearch::start(std::shared_ptr<DatabaseService> book, bool hide_system, const QString& search_text)
 {
-    LatestJobRunner::start([this, db_file, hide_system, search_text](const std::function<bool()>& abandoned) {
+    LatestJobRunner::start([this, book = std::move(book), hide_system,
+                            search_text](const std::function<bool()>& abandoned) mutable {
         std::optional<QVector<qint64>> ids;
         QString error;
         try {
             // Opened, used and closed here for each search: a file restored or replaced under the
             // same name since the last search is read as it is now, and nothing holds the file
             // open while no search runs.
-            SqliteConnection connection(db_file, SqliteConnection::OpenMode::ReadOnly);
-            ids = journals::search_journal_list(connection, hide_system, search_text, abandoned);
+            const std::unique_ptr<DatabaseService> reader = book->open_reader();
+            book.reset();
+            ids = journals::search_journal_list(reader->connection(), hide_system, search_text, abandoned);
         } catch (const std::exception& failure) {
             error = error_text(failure);
         }

@@ -5,19 +5,24 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class DatabaseService;
+
 // The journals list's search, run away from the window: a scan of every journal would keep the
 // window busy for a second on a large book. Each search runs on the runner's thread, through a
-// connection opened for it there, used and closed there (read-only; no connection crosses
-// threads); a newer search replaces an older one, so only the latest is ever told.
+// reader of the book opened for it there, used and closed there (read-only; no connection crosses
+// threads; damage it meets marks the file as any reading does); a newer search replaces an older
+// one, so only the latest is ever told.
 class JournalSearch : public LatestJobRunner {
     Q_OBJECT
 public:
     using LatestJobRunner::LatestJobRunner;
 
-    // Searches the database file `db_file` for the journals the list keeps for `search_text`
-    // (with the hide switch as given); `found` or `failed` tells the answer later, on this
-    // object's thread. Any earlier search is abandoned.
-    void start(const QString& db_file, bool hide_system, const QString& search_text);
+    // Searches the book's file for the journals the list keeps for `search_text` (with the hide
+    // switch as given); `found` or `failed` tells the answer later, on this object's thread. Any
+    // earlier search is abandoned.
+    void start(std::shared_ptr<DatabaseService> book, bool hide_system, const QString& search_text);
 
 signals:
     // The ids of the journals found, in the list's order.

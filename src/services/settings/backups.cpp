@@ -164,6 +164,14 @@ AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
     return result;
 }
 
+QString damaged_backup_question(const QString& db_path, const QString& damage)
+{
+    return QStringLiteral("The database file %1 is damaged (%2).\n\nA backup made now copies the damage with it. "
+                          "Your earlier backups are kept as they are: the latest one made before the damage holds "
+                          "your books as they were.\n\nBack up the damaged file anyway?")
+        .arg(QDir::toNativeSeparators(db_path), damage);
+}
+
 QStringList remove_unfinished_backups(DatabaseService& db, bool packaged)
 {
     try {

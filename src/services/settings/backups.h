@@ -63,8 +63,13 @@ struct AutoBackupResult {
     QString error;
 };
 
-// One automatic backup of the open database into the stored folder, then the retention.
+// One automatic backup of the open database into the stored folder, then the retention. Books
+// SQLite found damaged are not backed up (the error names the damage), so the retention never
+// lets the backups made before the damage go.
 AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged);
+
+// The question before "Backup Now" copies books SQLite found damaged (`damage`, its words).
+QString damaged_backup_question(const QString& db_path, const QString& damage);
 
 // Removes what backups cut short left in the backup folder of the open database (the stored
 // one, else the default): whole copies of the books under temporary names, which neither the

@@ -20,28 +20,17 @@ void set_error(QString* error, const QString& text)
         *error = text;
 }
 
-void remove_with_companions(const QString& path)
-{
-    QFile::remove(path);
-    for (const QString& companion : database_companion_paths(path))
-        QFile::remove(companion);
-}
-
 }  // namespace
 
-bool demo_database_has_data(const QString& folder, const QString& db_name, OpeningProgress* progress)
+bool demo_database_has_data(DatabaseService& demo)
 {
-    const QString path = QDir(folder).filePath(db_name);
-    if (!QFileInfo(path).isFile() || check_database_health(path, progress).state != DatabaseFileHealth::State::Usable)
-        return false;
     try {
-        const auto demo = open_mode_database(db_name, folder, nullptr, progress);
-        const Records rows = demo->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions"));
-        const bool has_data = !rows.isEmpty() && rows.first().value(QStringLiteral("n")).toLongLong() > 0;
-        demo->close();
-        return has_data;
-    } catch (const std::exception&) {
-        return false;
+        const Records rows = demo.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM bank_transactions) AS found"));
+        return !rows.isEmpty() && rows.first().value(QStringLiteral("found")).toBool();
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: The bank lines of the demo database ") + demo.db_path() +
+                       QStringLiteral(" cannot be read (") + error.message() + QStringLiteral("); it is kept as it is."));
+        return true;
     }
 }
 
@@ -63,25 +52,24 @@ QStringList demo_database_sources(const RuntimeEnvironment& environment)
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error)
 {
-    const QString staged = target + QStringLiteral(".incoming");
-    remove_with_companions(staged);
-    if (!copy_database_file(source, staged, error)) {
-        remove_with_companions(staged);
+    const QString staged = stage_database_copy(source, target, error);
+    if (staged.isEmpty())
         return false;
-    }
     QString moved;
     // A file that holds only what a new database is made with (the start-up made it a moment
     // ago) has nothing to keep: the copy simply takes its place.
     if (QFileInfo::exists(target) && database_holds_entries(target)) {
         moved = move_database_aside(target);
         if (moved.isEmpty()) {
-            remove_with_companions(staged);
+            discard_staged_copy(staged);
             set_error(error, QStringLiteral("could not move ") + target + QStringLiteral(" aside"));
             return false;
         }
     }
-    if (!put_database_in_place(staged, target, error)) {
-        remove_with_companions(staged);
+    bool renamed = false;
+    if (!put_database_in_place(staged, target, error, &renamed)) {
+        if (!renamed)
+            discard_staged_copy(staged);
         if (!moved.isEmpty())
             put_database_back(moved, target);
         return false;
@@ -101,29 +89,30 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
-    private_files::make_folder(folder);
-    // The opener moves a damaged file aside and says so; the file it makes is filled below.
-    const QString path = QDir(folder).filePath(db_name);
-    if (QFileInfo(path).isFile() && check_database_health(path, progress).state == DatabaseFileHealth::State::Damaged)
-        open_mode_database(db_name, folder, replaced, progress)->close();
-
-    if (!demo_database_has_data(folder, db_name, progress)) {
-        QString source;
-        for (const QString& candidate : demo_database_sources(environment)) {
-            if (QFileInfo(candidate).isFile()) {
-                source = candidate;
-                break;
-            }
+    // The file is judged as the opening leaves it: a journal a killed write left is played back,
+    // a damaged file is moved aside with a notice, and one that cannot be read at all is refused
+    // (the start-up names it and asks), never replaced.
+    std::shared_ptr<DatabaseService> demo = open_mode_database(db_name, folder, replaced, progress);
+    if (demo_database_has_data(*demo))
+        return demo;
+    QString source;
+    for (const QString& candidate : demo_database_sources(environment)) {
+        if (QFileInfo(candidate).isFile()) {
+            source = candidate;
+            break;
         }
-        if (!source.isEmpty()) {
-            QString error;
-            if (!fill_demo_database(QDir(folder).filePath(db_name), source, environment, &error))
-                console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
-        } else if (environment.packaged) {
+    }
+    if (source.isEmpty()) {
+        if (environment.packaged)
             console::print(QStringLiteral(
                 "WARNING: No demo database found in EXE bundle. Demo mode will be empty. Rebuild the EXE with "
                 "'Demo data to include in EXE' set to a demo profile or Default."));
-        }
+        return demo;
     }
+    demo->close();
+    demo.reset();
+    QString error;
+    if (!fill_demo_database(QDir(folder).filePath(db_name), source, environment, &error))
+        console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
     return open_mode_database(db_name, folder, replaced, progress);
 }

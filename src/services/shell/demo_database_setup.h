@@ -15,9 +15,9 @@ class OpeningProgress;
 // The demo database the program starts with: the file in the per-user "Demo Data" folder,
 // filled from a saved or shipped sample when it holds no bank transaction.
 
-// True when the file exists, opens as a database and holds at least one bank transaction;
-// false on any error. Looking changes nothing: a damaged file is simply not one with data.
-bool demo_database_has_data(const QString& folder, const QString& db_name, OpeningProgress* progress = nullptr);
+// True when the opened demo database holds at least one bank transaction. One whose bank lines
+// cannot be read counts as holding data: it is kept, never replaced without a word.
+bool demo_database_has_data(DatabaseService& demo);
 
 // Where an empty demo database is filled from, in order of preference (the files need not exist).
 QStringList demo_database_sources(const RuntimeEnvironment& environment);
@@ -30,8 +30,9 @@ QStringList demo_database_sources(const RuntimeEnvironment& environment);
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error = nullptr);
 
-// Makes sure the demo file `db_name` holds data, then opens it. A damaged file is moved aside
-// first, and `replaced` (when given) says so. Throws DatabaseOpenError when it cannot be opened.
+// Opens the demo file `db_name` and, when it holds no bank transaction, fills it from the first
+// source found and opens it again. A damaged file is moved aside first, and `replaced` (when
+// given) says so. Throws DatabaseOpenError when it cannot be opened; such a file is left as it is.
 // The openings' slow steps are told to `progress` when given.
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
                                                           std::optional<ReplacedDatabase>* replaced = nullptr,

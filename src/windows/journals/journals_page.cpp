@@ -257,7 +257,7 @@ void JournalsPage::_start_search()
 {
     search_timer->stop();
     search_status_label->show();
-    journal_search->start(db->db_path(),
+    journal_search->start(db,
                           hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked(),
                           search_input->text());
 }

@@ -203,7 +203,14 @@ void BackupRestoreTab::manual_backup()
         user_interaction().warning(this, QStringLiteral("Backup Error"), QStringLiteral("Database file not found:\n") + db_path);
         return;
     }
-    const BackupResult backup = BackupRestoreService::backup_database(db_path, folder);
+    BackupResult backup = BackupRestoreService::backup_database(db_path, folder);
+    if (!backup.success && !backup.damage.isEmpty()) {
+        if (user_interaction().ask_warning_question(this, QStringLiteral("Database Damaged"),
+                                                    backup_settings::damaged_backup_question(db_path, backup.damage),
+                                                    UserInteraction::Answer::No) != UserInteraction::Answer::Yes)
+            return;
+        backup = BackupRestoreService::backup_database(db_path, folder, QString(), true);
+    }
     if (!backup.success) {
         user_interaction().critical(this, QStringLiteral("Backup Failed"),
                                     QStringLiteral("Failed to create backup:\n") + backup.error);
