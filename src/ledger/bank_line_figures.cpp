@@ -4,6 +4,7 @@
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 #include "storage/sql_marks.h"
 
 #include <QHash>
@@ -233,11 +234,23 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
     }
 }
 
-void refresh(DatabaseService& db)
+void refresh(DatabaseService& db, OpeningProgress* progress)
 {
     // Every opening asks: mostly nothing is missing.
     if (db.query(QStringLiteral("SELECT 1 FROM bank_line_day_totals WHERE postings IS NULL LIMIT 1")).isEmpty())
         return;
+    qint64 lines = 0;
+    qint64 groups = 0;
+    if (progress) {
+        db.query_each(QStringLiteral("SELECT COALESCE(SUM(lines), 0), COUNT(*) FROM bank_line_day_totals "
+                                     "WHERE postings IS NULL"),
+                      {}, [&](const RowView& row) {
+                          lines = row.integer(0);
+                          groups = row.integer(1);
+                      });
+    }
+    OpeningStep step(progress, db.connection(), lines,
+                     QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."), groups);
     TransactionScope scope(db);
     CurrencyConverter converter(db);
     AccountCodeTable codes;
@@ -264,7 +277,9 @@ void refresh(DatabaseService& db)
     if (rows.empty())
         return;
     const GroupSums sums = missing_days.size() > kFewDays ? scan.all(QString(), QString()) : scan.of_days(missing_days);
+    qint64 done = 0;
     for (const Missing& row : rows) {
+        step.advance(++done);
         const auto found = sums.find(row.key);
         // A group whose lines have no nominal code: nothing.
         const Sums group = found == sums.end() ? Sums{} : found->second;

@@ -10,6 +10,7 @@ class AccountCodeTable;
 class CurrencyConverter;
 class DatabaseService;
 class DayKeys;
+class OpeningProgress;
 
 // The ledger's figures of the bank lines by bank account, day and nominal code, as the file
 // keeps them (storage/bank_line_totals.h): a reader of years of bank lines adds up a few rows per
@@ -41,7 +42,8 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
                     const QSet<qint64>& only_accounts = {});
 
 // Works out and stores, in one transaction, the figures the file lacks. The opening of a book
-// runs it (after its migrations), so that a reader finds them; a reader does not write.
-void refresh(DatabaseService& db);
+// runs it (after its migrations), so that a reader finds them; a reader does not write. Many
+// missing figures make a step the opening tells `progress` of.
+void refresh(DatabaseService& db, OpeningProgress* progress = nullptr);
 
 }  // namespace bank_line_figures
