@@ -1,10 +1,13 @@
 // Times a backup and a restore of the benchmarks' book (bench_book.h, 100,000 journals by
 // default), the restore with every check of the backup it makes before the books are replaced;
-// and SQLite's integrity and foreign key checks alone, the part of those checks that reads the
-// whole file.
+// SQLite's integrity and foreign key checks alone, the part of those checks that reads the
+// whole file; and the first opening of the book as an older version left it.
 #include "bench_book.h"
 #include "installation/backup_restore.h"
+#include "installation/database_opener.h"
+#include "storage/bank_line_totals.h"
 #include "storage/database.h"
+#include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
@@ -74,6 +77,39 @@ void BM_IntegrityAndForeignKeyChecks(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntegrityAndForeignKeyChecks)->Apply(timed);
+
+// The book as the last version before the kept tables left it: without the tables the program
+// keeps beside the books (the journal and bank line day totals) and without the indexes added
+// since (the journals the hide switch leaves, the closings, the uneven lines, the document lines
+// by account). Its first opening makes them all; the copy is made outside the timing.
+void BM_FirstOpeningOfAnOlderBook(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("bookkeeping.db");
+    const QString path = QDir(folder.path()).filePath(name);
+    const char* const added_since[] = {
+        "idx_journal_entries_shown",           "idx_journal_entries_year_end",
+        "idx_journal_entry_lines_uneven",      "idx_sales_invoice_lines_account",
+        "idx_sales_estimate_lines_account",    "idx_sales_credit_note_lines_account",
+        "idx_purchase_bill_lines_account",     "idx_purchase_order_lines_account",
+        "idx_purchase_debit_note_lines_account"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {path});
+        {
+            SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+            journal_totals::drop(connection);
+            bank_line_totals::drop(connection);
+            for (const char* index : added_since)
+                connection.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
+            connection.execute(QStringLiteral("VACUUM"));
+        }
+        state.ResumeTiming();
+        open_mode_database(name, folder.path())->close();
+    }
+}
+BENCHMARK(BM_FirstOpeningOfAnOlderBook)->Apply(timed)->Iterations(1);
 
 }  // namespace
 

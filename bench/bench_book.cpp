@@ -1,6 +1,7 @@
 #include "bench_book.h"
 
 #include "bench_main.h"
+#include "installation/database_opener.h"
 #include "storage/database.h"
 #include "storage/system_journals.h"
 #include "support/generated_book.h"
@@ -126,6 +127,10 @@ int run(int argc, char** argv, bool documents)
             QFile::remove(db.db_path());
             if (!QFile::copy(book_file, db.db_path()))
                 qFatal("cannot copy %s", qPrintable(book_file));
+            // Opened once as the program opens a file, so that a book an older version kept gets
+            // this version's kept tables, indexes and bank line figures before anything reads it.
+            const QFileInfo copy(db.db_path());
+            open_mode_database(copy.fileName(), copy.path());
             describe(nullptr, timer.elapsed());
         } else {
             const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);

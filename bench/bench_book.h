@@ -33,7 +33,8 @@ double resident_memory_mib();
 // bills, receipts, payments), then runs the benchmarks named on the command line.
 // "--book-journals=N" builds a book of N journals and N/2 bank lines instead, of the same mix.
 // "--book-file=PATH" keeps the book built there and takes it from there in later runs (the same
-// size and documents or none, as the path's owner knows).
+// size and documents or none, as the path's owner knows), a copy opened once as the program opens
+// a file, so that a book an older version kept is brought up to this one's kept tables.
 int run(int argc, char** argv, bool documents = false);
 
 }  // namespace bench_book

@@ -4,6 +4,9 @@
 // estimates, credit notes, suppliers, bills, purchase orders, debit notes, bank accounts and a
 // bank statement; and a file with one key on every row, 10,000 and 100,000 rows, into each import
 // that keys its rows by a code. Run: build/bench/bench_imports
+// Into a large book: --book-file=PATH takes a book the benchmarks' book generator made (bench_book.h,
+// with its documents) and adds the same to it; the statement goes into its bank account with the
+// most lines, and the imported documents are numbered after the book's own.
 #include "bench_main.h"
 #include "core/csv_reader.h"
 #include "installation/database_files.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -36,6 +40,10 @@ constexpr int kRows = 50000;
 QString base_path;
 qint64 bank_account_id = 0;
 QStringList journal_accounts;
+// "--book-file=PATH": the book the imports go into, instead of an empty one.
+QString book_file;
+// Added to the numbers of the imported documents, so that they follow a large book's own.
+int number_base = 0;
 
 QString day(int offset) { return QDate(2026, 1, 1).addDays(offset % 330).toString(QStringLiteral("yyyy-MM-dd")); }
 QString numbered(const char* prefix, int n, int width = 5)
@@ -46,11 +54,19 @@ QString numbered(const char* prefix, int n, int width = 5)
 void build_book(DatabaseService& db)
 {
     base_path = db.db_path();
+    if (!book_file.isEmpty()) {
+        db.close();
+        QFile::remove(base_path);
+        if (!QFile::copy(book_file, base_path))
+            qFatal("cannot copy %s", qPrintable(book_file));
+        number_base = 2000000;
+    }
     TransactionScope scope(db);
+    // A generated book holds the first of them already, named alike.
     for (int i = 1; i <= 300; ++i) {
-        db.execute(QStringLiteral("INSERT INTO customers (code, name, currency) VALUES (?, ?, 'GBP')"),
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO customers (code, name, currency) VALUES (?, ?, 'GBP')"),
                    {numbered("C", i, 4), QStringLiteral("Customer %1 Ltd").arg(i)});
-        db.execute(QStringLiteral("INSERT INTO suppliers (code, name, currency) VALUES (?, ?, 'GBP')"),
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO suppliers (code, name, currency) VALUES (?, ?, 'GBP')"),
                    {numbered("S", i, 4), QStringLiteral("Supplier %1 Ltd").arg(i)});
     }
     for (int i = 1; i <= 1000; ++i) {
@@ -74,6 +90,18 @@ void build_book(DatabaseService& db)
     bank_account_id = add_bank_account(db, {QStringLiteral("Current"), QStringLiteral("1234"), QStringLiteral("Bank"),
                                              QStringLiteral("GBP")})
                           .account_id;
+    if (!book_file.isEmpty()) {
+        db.query_each(QStringLiteral("SELECT bank_account_id FROM bank_transactions GROUP BY bank_account_id "
+                                     "ORDER BY COUNT(*) DESC LIMIT 1"),
+                      {}, [](const RowView& row) { bank_account_id = row.integer(0); });
+        benchmark::AddCustomContext("statement_account_lines",
+                                    std::to_string(db.query(QStringLiteral("SELECT COUNT(*) FROM bank_transactions "
+                                                                           "WHERE bank_account_id = ?"),
+                                                            {bank_account_id})
+                                                       .first()
+                                                       .first()
+                                                       .toLongLong()));
+    }
     // Two active accounts of the chart that take manual journals.
     db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Admin "
                                  "Expenses' ORDER BY code LIMIT 2"),
@@ -225,7 +253,7 @@ void BM_Invoices(benchmark::State& state)
     static const QString file = [] {
         QVector<QStringList> records{sales::invoice_csv_headers};
         for (int i = 0; i < kRows; ++i)
-            records.append({numbered("INV-", i + 1), customer_cell(i), day(i), day(i + 30), QStringLiteral("250.00"),
+            records.append({numbered("INV-", number_base + i + 1), customer_cell(i), day(i), day(i + 30), QStringLiteral("250.00"),
                             QStringLiteral("250.00"), QStringLiteral("Draft"), QStringLiteral("GBP"), QString()});
         return write_file(QStringLiteral("invoices.csv"), records);
     }();
@@ -281,7 +309,7 @@ void BM_Bills(benchmark::State& state)
     static const QString file = [] {
         QVector<QStringList> records{purchase::bill_csv_headers};
         for (int i = 0; i < kRows; ++i)
-            records.append({numbered("BILL", i + 1, 6), supplier_cell(i), day(i), day(i + 30), QStringLiteral("80.00"),
+            records.append({numbered("BILL", number_base + i + 1, 6), supplier_cell(i), day(i), day(i + 30), QStringLiteral("80.00"),
                             QStringLiteral("80.00"), QStringLiteral("Unpaid"), QStringLiteral("GBP"), QString()});
         return write_file(QStringLiteral("bills.csv"), records);
     }();
@@ -442,5 +470,13 @@ BENCHMARK(BM_BankStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--book-file=", 12) == 0)
+            book_file = QString::fromLocal8Bit(argv[i] + 12);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     return run_benchmarks(argc, argv, QStringLiteral("bench_imports.db"), build_book);
 }

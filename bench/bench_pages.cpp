@@ -18,11 +18,14 @@
 #include "installation/database_opener.h"
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
+#include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_register.h"
 #include "services/purchase/bill_register.h"
 #include "services/chart_of_accounts/accounts.h"
+#include "services/journals/journal_list.h"
 #include "storage/database.h"
+#include "storage/sqlite_connection.h"
 #include "support/banking_page_driver.h"
 #include "support/chart_of_accounts_driver.h"
 #include "support/dashboard_page_driver.h"
@@ -809,6 +812,23 @@ void BM_JournalsSearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_JournalsSearchKeystroke)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
 
+// The journals search's answer to each key of "Adjustment 1" (the argument: how many characters
+// are typed), with the hide switch on as the page starts: the search alone, on a connection of
+// its own as its thread makes it.
+void BM_JournalsSearchAnswer(benchmark::State& state)
+{
+    const QString typed = QStringLiteral("Adjustment 1").left(static_cast<int>(state.range(0)));
+    state.SetLabel(QString(QLatin1Char('"') + typed + QLatin1Char('"')).toStdString());
+    qint64 found = 0;
+    for (auto _ : state) {
+        SqliteConnection connection(bench_book::book().db_path(), SqliteConnection::OpenMode::ReadOnly);
+        const auto ids = journals::search_journal_list(connection, true, typed, [] { return false; });
+        found = ids ? ids->size() : -1;
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_JournalsSearchAnswer)->Apply(timed)->DenseRange(1, 12);
+
 // Ctrl+End in the journals list, from its first row, until the last rows are painted.
 void BM_JournalsCtrlEnd(benchmark::State& state)
 {
@@ -872,6 +892,41 @@ void BM_JournalsSelectAll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalsSelectAll)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
+
+// Saving one new bank line dated the book's last day through the banking service, as the
+// transaction dialog does, on the account with the most lines (0) and the one with the fewest (1).
+// Each save is rolled back outside the timing.
+void BM_BankLineSave(benchmark::State& state)
+{
+    DatabaseService& db = bench_book::book();
+    const Record account =
+        db.query(QStringLiteral("SELECT bank_account_id, COUNT(*) AS lines FROM bank_transactions GROUP BY 1 "
+                                "ORDER BY 2 %1 LIMIT 1")
+                     .arg(state.range(0) == 0 ? QStringLiteral("DESC") : QStringLiteral("ASC")))
+            .first();
+    state.SetLabel(std::to_string(account.value(QStringLiteral("lines")).toLongLong()) + " lines");
+    banking::BankTransactionInput input;
+    input.bank_account_id = account.value(QStringLiteral("bank_account_id")).toLongLong();
+    input.date_text = QStringLiteral("31/12/2025");
+    input.description = QStringLiteral("Counter takings");
+    input.amount = 125.0;
+    input.money_in = true;
+    input.chosen_code = QStringLiteral("1000");
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TransactionScope undone(db);
+            state.ResumeTiming();
+            const banking::BankTransactionPlan plan = banking::plan_bank_transaction(db, input);
+            const banking::BankTransactionOutcome outcome = banking::save_bank_transaction(db, plan);
+            state.PauseTiming();
+            if (plan.refusal || !outcome)
+                state.SkipWithError("the line was not saved");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BankLineSave)->Apply(timed)->DenseRange(0, 1);
 
 // The banking page's cards alone: every bank account with its balance, the Bank & Cash
 // accounts' balances read from what the indexes hold.

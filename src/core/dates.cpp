@@ -159,7 +159,12 @@ int year_nearest_today(int two_digits)
 
 bool is_more_than_a_year_ahead(const QDate& date)
 {
-    return date.isValid() && date > app_clock::now().date().addYears(1);
+    return is_more_than_a_year_ahead(date, app_clock::now().date());
+}
+
+bool is_more_than_a_year_ahead(const QDate& date, const QDate& today)
+{
+    return date.isValid() && date > today.addYears(1);
 }
 
 QString rfc2822_date(const QDateTime& when)

@@ -60,6 +60,9 @@ int year_nearest_today(int two_digits);
 // Whether a document or bank line dated `date` would lie more than a year after today: a typing
 // slip, not a date the books can hold.
 bool is_more_than_a_year_ahead(const QDate& date);
+// The same against `today` (app_clock's date), which an import of many rows reads once: the
+// clock's local time costs a look at the time zone each time.
+bool is_more_than_a_year_ahead(const QDate& date, const QDate& today);
 
 // A moment as mail headers and Debian changelogs write it: "Mon, 14 Dec 2026 21:30:05 +0000",
 // in English whatever the machine's locale, with the moment's own offset from UTC.

@@ -5,6 +5,7 @@
 #include "core/durable_files.h"
 #include "core/private_files.h"
 #include "installation/demo_database_protection.h"
+#include "storage/opening_progress.h"
 #include "storage/sql_marks.h"
 
 #include <QDir>
@@ -523,7 +524,7 @@ std::optional<DatabaseFileHealth> play_back_leftover_journal(const QString& path
 
 }  // namespace
 
-DatabaseFileHealth check_database_health(const QString& path)
+DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress)
 {
     DatabaseFileHealth health;
     const QFileInfo info(path);
@@ -550,6 +551,11 @@ DatabaseFileHealth check_database_health(const QString& path)
         // reaches: damaged cells of a tree's first or last page are found here.
         connection.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
         if (suspected) {
+            // Told as rows of about a hundred bytes: SQLite's quick check reads the whole file.
+            const OpeningStep reading(progress, connection, info.size() / 100,
+                                      QStringLiteral("Reading the whole book to check it, as it was found damaged "
+                                                     "when last used..."),
+                                      0);
             const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
             const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
             if (finding != QLatin1String("ok")) {

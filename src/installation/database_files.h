@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class OpeningProgress;
+
 // Moving, copying and checking whole database files. SQLite keeps a write-ahead log, its
 // shared-memory index or a rollback journal beside an open file; a database put in place
 // beside a stale one gets the old log replayed into it, so every file operation here takes
@@ -113,7 +115,8 @@ struct DatabaseFileHealth {
     // The engine's words ("file is not a database", "database disk image is malformed").
     QString reason;
 };
-DatabaseFileHealth check_database_health(const QString& path);
+// The whole-file read of a large marked file is a step `progress` is told of.
+DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress = nullptr);
 
 // "<path>-damaged": left beside a file in which SQLite found damage while the program used it
 // (a page the structure check does not read), holding SQLite's words. Its next check reads the

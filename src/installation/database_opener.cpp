@@ -130,7 +130,8 @@ void replace_damaged_demo(const QString& db_path, const QString& reason, std::op
 }  // namespace
 
 std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, const QString& folder,
-                                                    std::optional<ReplacedDatabase>* replaced)
+                                                    std::optional<ReplacedDatabase>* replaced,
+                                                    OpeningProgress* progress)
 {
     const QString dir = folder.isEmpty() ? mode_database_folder(db_name) : folder;
     const QString db_path = QDir(dir).filePath(db_name);
@@ -148,7 +149,7 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
 
     if (QFileInfo(db_path).isDir())
         throw DatabaseOpenError(db_path, QStringLiteral("a folder of that name stands in its place"), false);
-    const DatabaseFileHealth health = check_database_health(db_path);
+    const DatabaseFileHealth health = check_database_health(db_path, progress);
     if (health.state == DatabaseFileHealth::State::Damaged) {
         // A damaged live database stays byte for byte as it is: only its owner may decide.
         if (!demo)
@@ -170,6 +171,7 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     // What the program itself writes is no reason to read the file again.
     hooks.closed = note_database_left_usable;
     hooks.damaged = mark_database_damaged;
+    hooks.progress = progress;
     std::shared_ptr<DatabaseService> opened;
     try {
         opened = std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
@@ -178,7 +180,7 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     }
     // The bank lines' figures a change left out, worked out once here rather than by each reader.
     try {
-        bank_line_figures::refresh(*opened);
+        bank_line_figures::refresh(*opened, progress);
     } catch (const DatabaseError& error) {
         console::print(QStringLiteral("Warning: the bank line totals of ") + db_path +
                        QStringLiteral(" are left to be worked out when read: ") + error.message());

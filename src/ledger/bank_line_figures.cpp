@@ -4,6 +4,8 @@
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
+#include "storage/sql_marks.h"
 
 #include <QHash>
 #include <QStringList>
@@ -44,6 +46,10 @@ struct Sums {
     double debit = 0.0;
     double credit = 0.0;
     qint64 postings = 0;
+    // Every line with a nominal code, converted, with its sign: those that do not post too.
+    double converted = 0.0;
+    // Whether any line posts: a group of transfers or covered lines only gives the ledger nothing.
+    bool posts = false;
 };
 using GroupSums = std::unordered_map<GroupKey, Sums, GroupKeyHash>;
 
@@ -86,7 +92,7 @@ public:
                                               "receipt_payment_journal_days WHERE account_code IN (%1)")
                                    .arg(marks.join(QStringLiteral(", ")));
         QString lines = QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
-                                       "FROM bank_transactions WHERE nominal_code IS NOT NULL AND nominal_code <> '5001'");
+                                       "FROM bank_transactions WHERE nominal_code IS NOT NULL");
         QVariantList line_params;
         if (!from_date.isNull()) {
             journal_days += QStringLiteral(" AND entry_date >= ? AND entry_date <= ?");
@@ -116,7 +122,7 @@ public:
         for (const AccountDay& day : account_days) {
             db_.query_each(QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
                                           "FROM bank_transactions WHERE bank_account_id = ? AND transaction_date = ? "
-                                          "AND nominal_code IS NOT NULL AND nominal_code <> '5001' ORDER BY id"),
+                                          "AND nominal_code IS NOT NULL ORDER BY id"),
                            {day.account, day.date}, [this, &sums](const RowView& row) { _add_line(row, sums); });
         }
         return sums;
@@ -149,14 +155,20 @@ private:
         const Account& account = *last_account_;
         const std::string_view date = row.utf8(3);
         const int day = days_.key(date);
+        const std::string_view nominal = row.utf8(2);
+        const double amount = converter_.convert(row.real(1), *account.rates, date);
+        Sums& group = sums[{id, day, codes_.number(nominal)}];
+        group.converted += amount;
+        // Transfers post through their journal.
+        if (nominal == std::string_view("5001"))
+            return;
         const std::string_view description = row.utf8(4);
         if (receipt_payment_utf8::is_description(description) && exclusion_.is_covered(day, account.coa, description))
             return;
-        const double amount = converter_.convert(row.real(1), *account.rates, date);
-        Sums& group = sums[{id, day, codes_.number(row.utf8(2))}];
         group.debit += amount > 0 ? amount : 0.0;
         group.credit += amount < 0 ? -amount : 0.0;
         ++group.postings;
+        group.posts = true;
     }
 
     DatabaseService& db_;
@@ -178,17 +190,20 @@ Group group_of(const GroupKey& key, const Sums& sums)
 }  // namespace
 
 void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes, DayKeys& days,
-                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take)
+                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take,
+                    const QSet<qint64>& only_accounts)
 {
     LineScan scan(db, converter, codes, days);
     std::vector<Group> stored;
     std::set<std::pair<qint64, int>> missing;
     std::vector<AccountDay> missing_days;
-    db.query_each(QStringLiteral("SELECT bank_account_id, transaction_date, nominal_code, debit, credit, postings "
-                                 "FROM bank_line_day_totals WHERE transaction_date >= ? AND transaction_date <= ?"),
-                  {from_date, to_date}, [&](const RowView& row) {
+    QString sql = QStringLiteral("SELECT bank_account_id, transaction_date, nominal_code, debit, credit, postings "
+                                 "FROM bank_line_day_totals WHERE transaction_date >= ? AND transaction_date <= ?");
+    if (!only_accounts.isEmpty())
+        sql += QStringLiteral(" AND bank_account_id IN (") + sql_marks(only_accounts.size()) + QLatin1Char(')');
+    db.query_each(sql, QVariantList{from_date, to_date} + sql_params(only_accounts), [&](const RowView& row) {
                       const qint64 account = row.integer(0);
-                      if (!scan.has_account(account))
+                      if (!scan.has_account(account) || (!only_accounts.isEmpty() && !only_accounts.contains(account)))
                           return;
                       const int day = days.key(row.utf8(1));
                       if (row.is_null(5)) {
@@ -200,8 +215,10 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
                                         row.integer(5)});
                   });
     if (missing_days.size() > kFewDays) {
-        for (const auto& [key, sums] : scan.all(from_date, to_date))
-            take(group_of(key, sums));
+        for (const auto& [key, sums] : scan.all(from_date, to_date)) {
+            if (sums.posts && (only_accounts.isEmpty() || only_accounts.contains(key.account)))
+                take(group_of(key, sums));
+        }
         return;
     }
     // A day worked out again is taken whole: a change to one group can leave its others stored.
@@ -210,16 +227,30 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
             take(group);
     }
     if (!missing_days.empty()) {
-        for (const auto& [key, sums] : scan.of_days(missing_days))
-            take(group_of(key, sums));
+        for (const auto& [key, sums] : scan.of_days(missing_days)) {
+            if (sums.posts)
+                take(group_of(key, sums));
+        }
     }
 }
 
-void refresh(DatabaseService& db)
+void refresh(DatabaseService& db, OpeningProgress* progress)
 {
     // Every opening asks: mostly nothing is missing.
     if (db.query(QStringLiteral("SELECT 1 FROM bank_line_day_totals WHERE postings IS NULL LIMIT 1")).isEmpty())
         return;
+    qint64 lines = 0;
+    qint64 groups = 0;
+    if (progress) {
+        db.query_each(QStringLiteral("SELECT COALESCE(SUM(lines), 0), COUNT(*) FROM bank_line_day_totals "
+                                     "WHERE postings IS NULL"),
+                      {}, [&](const RowView& row) {
+                          lines = row.integer(0);
+                          groups = row.integer(1);
+                      });
+    }
+    OpeningStep step(progress, db.connection(), lines,
+                     QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."), groups);
     TransactionScope scope(db);
     CurrencyConverter converter(db);
     AccountCodeTable codes;
@@ -246,13 +277,15 @@ void refresh(DatabaseService& db)
     if (rows.empty())
         return;
     const GroupSums sums = missing_days.size() > kFewDays ? scan.all(QString(), QString()) : scan.of_days(missing_days);
+    qint64 done = 0;
     for (const Missing& row : rows) {
+        step.advance(++done);
         const auto found = sums.find(row.key);
-        // Every line of a group the exclusion covers: it posts nothing.
+        // A group whose lines have no nominal code: nothing.
         const Sums group = found == sums.end() ? Sums{} : found->second;
-        db.execute(QStringLiteral("UPDATE bank_line_day_totals SET debit = ?, credit = ?, postings = ? "
+        db.execute(QStringLiteral("UPDATE bank_line_day_totals SET debit = ?, credit = ?, postings = ?, converted = ? "
                                   "WHERE bank_account_id = ? AND transaction_date = ? AND nominal_code = ?"),
-                   QVariantList{group.debit, group.credit, group.postings} + row.where);
+                   QVariantList{group.debit, group.credit, group.postings, group.converted} + row.where);
     }
     scope.commit();
 }

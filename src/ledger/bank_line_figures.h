@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -9,6 +10,7 @@ class AccountCodeTable;
 class CurrencyConverter;
 class DatabaseService;
 class DayKeys;
+class OpeningProgress;
 
 // The ledger's figures of the bank lines by bank account, day and nominal code, as the file
 // keeps them (storage/bank_line_totals.h): a reader of years of bank lines adds up a few rows per
@@ -31,14 +33,17 @@ struct Group {
 };
 
 // Every group of the lines dated `from_date` to `to_date` ("YYYY-MM-DD", both included) of the
-// bank accounts that exist, each once, in no set order. The stored figures where the file has
-// them; the others worked out from their lines (all lines of the period in one pass when many
-// are missing, as in a file whose figures were never worked out). Database errors reach the caller.
+// bank accounts that exist (of `only_accounts` when it is not empty), each once, in no set order.
+// The stored figures where the file has them; the others worked out from their lines (all lines
+// of the period in one pass when many are missing, as in a file whose figures were never worked
+// out). Database errors reach the caller.
 void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes, DayKeys& days,
-                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take);
+                    const QString& from_date, const QString& to_date, const std::function<void(const Group&)>& take,
+                    const QSet<qint64>& only_accounts = {});
 
 // Works out and stores, in one transaction, the figures the file lacks. The opening of a book
-// runs it (after its migrations), so that a reader finds them; a reader does not write.
-void refresh(DatabaseService& db);
+// runs it (after its migrations), so that a reader finds them; a reader does not write. Many
+// missing figures make a step the opening tells `progress` of.
+void refresh(DatabaseService& db, OpeningProgress* progress = nullptr);
 
 }  // namespace bank_line_figures

@@ -367,63 +367,6 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
     return balances;
 }
 
-FxRevaluations LedgerEngine::calculate_unrealized_fx_adjustments(const QString& report_date,
-                                                                 bool permanent_only)
-{
-    Q_UNUSED(permanent_only);
-    CurrencyConverter converter(db_);
-
-    struct BankAccount {
-        qint64 id;
-        QString name;
-        QString coa_code;
-        QString currency;
-    };
-    QVector<BankAccount> accounts;
-    db_.query_each(QStringLiteral("SELECT id, name, coa_code, currency FROM bank_accounts ORDER BY id"), {},
-                   [&](const RowView& row) {
-                       BankAccount account{row.integer(0), row.text(1), row.text(2), row.text(3)};
-                       if (!converter.is_home(account.currency) && !account.coa_code.trimmed().isEmpty())
-                           accounts.append(account);
-                   });
-    if (accounts.isEmpty())
-        return {};
-
-    // Every line with a nominal code counts, covered receipts included: their journals put them
-    // in the home balance, so leaving them out here would report a loss that is not there.
-    QHash<qint64, double> foreign_balances;
-    db_.query_each(QStringLiteral("SELECT bank_account_id, amount FROM bank_transactions "
-                                  "WHERE +transaction_date <= ? AND nominal_code IS NOT NULL"),
-                   {report_date},
-                   [&](const RowView& row) { foreign_balances[row.integer(0)] += row.real(1); });
-
-    FxRevaluations revaluations;
-    for (const BankAccount& account : accounts) {
-        const double foreign_balance = foreign_balances.value(account.id);
-        if (std::fabs(foreign_balance) < 0.01)
-            continue;
-        const double home_balance =
-            _account_balance(converter, account.coa_code, report_date, false, true, true);
-        const std::optional<double> rate = converter.rate(account.currency, report_date);
-        if (!rate)
-            continue;
-        const double at_report_rate = foreign_balance * *rate;
-        const double adjustment = round_money(at_report_rate - home_balance);
-        if (std::fabs(adjustment) < 0.01)
-            continue;
-        FxRevaluation revaluation{account.coa_code, adjustment,   account.name, account.currency,
-                                  foreign_balance,  home_balance, at_report_rate};
-        // A later bank account on the same chart code replaces the earlier one in its place.
-        auto same_code = std::find_if(revaluations.begin(), revaluations.end(),
-                                      [&](const FxRevaluation& r) { return r.coa_code == account.coa_code; });
-        if (same_code != revaluations.end())
-            *same_code = revaluation;
-        else
-            revaluations.push_back(revaluation);
-    }
-    return revaluations;
-}
-
 QVector<GlPosting> LedgerEngine::get_gl_postings(const QString& from_date, const QString& to_date,
                                                  bool exclude_year_end_closing, bool convert_to_default)
 {

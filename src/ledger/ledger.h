@@ -84,8 +84,10 @@ public:
                                                 const QStringList& only_codes = {});
 
     // Revaluation of each foreign-currency bank account with a chart code on `report_date`:
-    // its foreign balance at that day's rate less its home balance, rounded; only differences
-    // of at least 0.01 are listed. `permanent_only` has no effect.
+    // its foreign balance at that day's rate less its home balance (get_account_balance's),
+    // rounded; only differences of at least 0.01 are listed. `permanent_only` has no effect.
+    // Read from the kept day totals and the few lines they do not settle: a bank account's
+    // years of lines cost their days.
     FxRevaluations calculate_unrealized_fx_adjustments(const QString& report_date,
                                                        bool permanent_only = false);
 

@@ -97,6 +97,27 @@ qint64 NumberingHelper::extract_numeric_part(const QVariant& s)
     return *value;
 }
 
+qint64 NumberingHelper::extract_numeric_part(std::string_view utf8)
+{
+    // Blanks around the text are no digits: the last run is the same trimmed or not.
+    size_t end = utf8.size();
+    while (end > 0 && !(utf8[end - 1] >= '0' && utf8[end - 1] <= '9'))
+        --end;
+    size_t start = end;
+    while (start > 0 && utf8[start - 1] >= '0' && utf8[start - 1] <= '9')
+        --start;
+    if (start == end)
+        return 0;
+    const std::optional<qint64> value =
+        read_digits(QString::fromLatin1(utf8.data() + start, static_cast<int>(end - start)));
+    if (!value) {
+        console::print(QStringLiteral("Warning: document number ignored, too many digits: ") +
+                       QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).trimmed());
+        return 0;
+    }
+    return *value;
+}
+
 QString NumberingHelper::_generate_fixed(DatabaseService& db_service, const QString& table_name,
                                          const QString& number_column, const QString& prefix, int pad_width,
                                          const std::optional<QString>& start_number)

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <string_view>
 
 class DatabaseService;
 
@@ -22,6 +23,9 @@ public:
     // The last run of decimal digits of the trimmed text as a number (INV-2024-0013 gives 13);
     // 0 for null, non-text, or text without digits, and for a run too long to be a number.
     static qint64 extract_numeric_part(const QVariant& s);
+    // The same for a text given as UTF-8 bytes, as a stored row holds it: a read of many numbers
+    // makes no string of each.
+    static qint64 extract_numeric_part(std::string_view utf8);
 
     // The number for one row of the fixed formats; the table and column must be one of them.
     static QString _generate_fixed(DatabaseService& db_service, const QString& table_name,

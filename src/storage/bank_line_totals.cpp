@@ -2,6 +2,15 @@
 
 #include "storage/database.h"
 #include "storage/kept_schema.h"
+#include "storage/opening_progress.h"
+#include "storage/text_numbers.h"
+
+#include <QHash>
+#include <QVariantList>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace bank_line_totals {
 
@@ -86,7 +95,7 @@ const KeptSchema& own_objects()
                         QStringLiteral("CREATE TABLE bank_line_day_totals (bank_account_id INTEGER NOT NULL, "
                                        "transaction_date TEXT NOT NULL, nominal_code TEXT NOT NULL, "
                                        "lines INTEGER NOT NULL, amount REAL NOT NULL, debit REAL, credit REAL, "
-                                       "postings INTEGER, "
+                                       "postings INTEGER, converted REAL, "
                                        "PRIMARY KEY (bank_account_id, transaction_date, nominal_code))")});
         const auto add = [&list](const char* name, const QString& event, const QString& body,
                                  const QString& when = QString()) {
@@ -162,16 +171,80 @@ bool is_own_object(const QString& type, const QString& name, const QString& sql)
 
 void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_objects()); }
 
+namespace {
+
+struct Group {
+    qint64 account;
+    int day;
+    int nominal;
+    qint64 lines = 0;
+    double amount = 0.0;
+};
+
+// The groups of the bank lines counted in one read of the table in its own order, never a line
+// fetched at random; each group's amounts added in the order its lines are read.
+void count_bank_lines(DatabaseService& db, OpeningStep& step)
+{
+    TextNumbers days;
+    TextNumbers nominals;
+    std::vector<Group> groups;
+    QHash<std::pair<qint64, quint64>, int> group_of;
+    bool other_accounts = false;
+    qint64 read = 0;
+    db.query_each(QStringLiteral("SELECT typeof(bank_account_id) = 'integer', bank_account_id, "
+                                 "COALESCE(transaction_date, ''), COALESCE(nominal_code, ''), ") +
+                      amount(QStringLiteral("bank_transactions")) +
+                      QStringLiteral(" FROM bank_transactions WHERE bank_account_id IS NOT NULL"),
+                  {}, [&](const RowView& row) {
+                      step.advance(++read);
+                      if (row.integer(0) == 0) {
+                          other_accounts = true;
+                          return;
+                      }
+                      const qint64 account = row.integer(1);
+                      const int day = days.number(row.utf8(2));
+                      const int nominal = nominals.number(row.utf8(3));
+                      const std::pair<qint64, quint64> key(
+                          account, (static_cast<quint64>(day) << 32) | static_cast<quint32>(nominal));
+                      auto slot = group_of.constFind(key);
+                      if (slot == group_of.constEnd()) {
+                          slot = group_of.insert(key, static_cast<int>(groups.size()));
+                          groups.push_back({account, day, nominal});
+                      }
+                      Group& group = groups[static_cast<size_t>(slot.value())];
+                      ++group.lines;
+                      group.amount += row.real(4);
+                  });
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::make_tuple(a.account, days.text(a.day), nominals.text(a.nominal)) <
+               std::make_tuple(b.account, days.text(b.day), nominals.text(b.nominal));
+    });
+    kept_schema::insert_rows(db, QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, "
+                                                "nominal_code, lines, amount) VALUES "),
+                             5, static_cast<int>(groups.size()), [&](int row, QVariantList& values) {
+                                 const Group& group = groups[static_cast<size_t>(row)];
+                                 values << group.account << QString::fromUtf8(days.bytes(group.day))
+                                        << QString::fromUtf8(nominals.bytes(group.nominal)) << group.lines
+                                        << group.amount;
+                             });
+    // An account id that is no whole number (a file another tool wrote) keeps its own groups.
+    if (other_accounts) {
+        db.execute(QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
+                                  "lines, amount) SELECT bank_account_id, COALESCE(transaction_date, ''), "
+                                  "COALESCE(nominal_code, ''), count(*), total(CAST(amount AS REAL)) "
+                                  "FROM bank_transactions WHERE typeof(bank_account_id) NOT IN ('integer', 'null') "
+                                  "GROUP BY 1, 2, 3"));
+    }
+}
+
+}  // namespace
+
 void ensure(DatabaseService& db)
 {
     kept_schema::ensure(db, own_objects(), QStringLiteral("bank_transactions"),
-                        QStringLiteral("Adding the bank line day totals of the banking page..."), [&db] {
-                            db.execute(QStringLiteral(
-                                "INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
-                                "lines, amount) SELECT bank_account_id, COALESCE(transaction_date, ''), "
-                                "COALESCE(nominal_code, ''), count(*), total(CAST(amount AS REAL)) "
-                                "FROM bank_transactions WHERE bank_account_id IS NOT NULL GROUP BY 1, 2, 3"));
-                        });
+                        QStringLiteral("Adding the bank line day totals of the banking page..."),
+                        QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
+                        [&db](OpeningStep& step) { count_bank_lines(db, step); });
 }
 
 }  // namespace bank_line_totals

@@ -16,11 +16,15 @@ class SqliteConnection;
 //   not 5001) for the bank account's side in the home currency, by the ledger's rules for bank
 //   lines (each line converted at its day's rate and rounded, the lines the receipt-and-payment
 //   exclusion covers left out, money in a debit); the nominal code's side is the reverse.
+// - `converted`: every line of the group that has a nominal code, each converted at its day's
+//   rate and rounded, summed with its sign (money in positive): transfers and the lines the
+//   exclusion covers too, as the chart of accounts counts them.
 //   Those rules are the ledger's, so the program works the figures out
-//   (ledger/bank_line_figures.h); every change they depend on makes them null again through
-//   triggers: the group's lines, the bank account's code or currency, its day's receipt and
-//   payment journals on that code (through receipt_payment_journal_days, journal_totals.h), the
-//   exchange rates from their effective date on, and the home currency.
+//   (ledger/bank_line_figures.h); every change they depend on makes `postings` null again through
+//   triggers (a reader takes none of a group's figures then): the group's lines, the bank
+//   account's code or currency, its day's receipt and payment journals on that code (through
+//   receipt_payment_journal_days, journal_totals.h), the exchange rates from their effective date
+//   on, and the home currency.
 // A reader takes the rows with figures as they are and works out the few without from their
 // lines; a register's balance is its opening balance and its rows' amounts.
 namespace bank_line_totals {

@@ -73,6 +73,8 @@ DatabaseService::DatabaseService(const QString& db_name, const QString& db_path,
     connect();
     init_database();
     migrate_database();
+    // The listener belongs to this opening: later connections to the file tell nobody.
+    hooks_.progress = nullptr;
 }
 
 DatabaseService::DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks)

@@ -16,6 +16,7 @@
 #include <optional>
 
 class DatabaseService;
+class OpeningProgress;
 class TransactionScope;
 
 // Settings that belong together, written in this order.
@@ -46,6 +47,9 @@ struct DatabaseFileHooks {
     // damaged (SQLite's "database disk image is malformed" or "file is not a database"), with
     // SQLite's words, before the error reaches the caller; on the statement's thread.
     std::function<void(const QString& db_path, const QString& reason)> damaged;
+    // Told of the opening's slow steps while the constructor runs (storage/opening_progress.h);
+    // null tells nobody.
+    OpeningProgress* progress = nullptr;
 };
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -147,6 +151,10 @@ public:
     bool is_period_locked(const QString& date);
     YearEndClosingResult perform_year_end_closing(const QString& year_end_date);
     YearEndClosingResult reverse_year_end_closing(const QString& year_end_date);
+
+    // Whom the schema work of the opening tells of its slow steps: the hooks' listener while the
+    // constructor runs, null after.
+    OpeningProgress* opening_progress() const { return hooks_.progress; }
 
     bool in_transaction() const { return transaction_depth_ > 0; }
     // The open connection, for work the operations above do not cover (SQL functions,

@@ -1,8 +1,11 @@
 #include "storage/database_schema.h"
 
 #include "storage/database.h"
+#include "storage/kept_schema.h"
+#include "storage/opening_progress.h"
 #include "storage/system_journals.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <stdexcept>
@@ -649,6 +652,24 @@ void DatabaseService::init_database()
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
         QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end"),
         QStringLiteral("idx_bank_transactions_transfer_journal")};
+    // Indexes a later version added are built from their tables' rows once: on a large book a
+    // step the opening tells of, counted in rows.
+    QSet<QString> present;
+    for (const Record& row : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        present.insert(row.value(QStringLiteral("name")).toString());
+    QHash<QString, qint64> table_rows;
+    qint64 rows_to_index = 0;
+    for (const schema::Index& i : schema::indexes()) {
+        const QString table = QLatin1String(i.table);
+        if (migration_indexes.contains(QLatin1String(i.name)) || present.contains(QLatin1String(i.name)))
+            continue;
+        if (!table_rows.contains(table))
+            table_rows.insert(table, kept_schema::row_span(*this, table));
+        rows_to_index += table_rows.value(table);
+    }
+    OpeningStep indexing(opening_progress(), connection(), rows_to_index,
+                         QStringLiteral("Adding the indexes of this version to the book (once)..."), rows_to_index);
+    qint64 indexed = 0;
     for (const schema::Index& i : schema::indexes()) {
         if (migration_indexes.contains(QLatin1String(i.name)))
             continue;
@@ -660,6 +681,10 @@ void DatabaseService::init_database()
             execute(schema::create_index_sql(i));
             step.commit();
         } catch (const DatabaseError&) {
+        }
+        if (!present.contains(QLatin1String(i.name))) {
+            indexed += table_rows.value(QLatin1String(i.table));
+            indexing.advance(indexed);
         }
     }
 

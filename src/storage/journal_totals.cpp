@@ -2,6 +2,17 @@
 
 #include "storage/database.h"
 #include "storage/kept_schema.h"
+#include "storage/opening_progress.h"
+#include "storage/text_numbers.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace journal_totals {
 
@@ -181,20 +192,243 @@ bool is_own_object(const QString& type, const QString& name, const QString& sql)
     return kept_schema::is_own(own_objects(), type, name, sql);
 }
 
+namespace {
+
+// A receipt or payment journal's lines on one code and day, by reference.
+struct ReceiptDayKey {
+    int code;
+    int day;
+    int reference;
+    bool operator==(const ReceiptDayKey& other) const
+    {
+        return code == other.code && day == other.day && reference == other.reference;
+    }
+};
+
+uint qHash(const ReceiptDayKey& key, uint seed = 0)
+{
+    return ::qHash((static_cast<quint64>(key.code) << 42) ^ (static_cast<quint64>(key.day) << 21) ^
+                       static_cast<quint64>(key.reference),
+                   seed);
+}
+
+// The place of each group of a day and a code, counted from 1 (0: none yet): a row of places per
+// code, one per day, while that stays small, else a hash.
+class GroupPlaces {
+public:
+    explicit GroupPlaces(int days) : days_(std::max(days, 1)), codes_in_rows_(std::max(1, kMostPlaces / days_)) {}
+    int& place(int day, int code)
+    {
+        if (code < codes_in_rows_) {
+            if (code >= static_cast<int>(rows_.size()))
+                rows_.resize(static_cast<size_t>(code) + 1);
+            std::vector<int>& row = rows_[static_cast<size_t>(code)];
+            if (row.empty())
+                row.assign(static_cast<size_t>(days_), 0);
+            return row[static_cast<size_t>(day)];
+        }
+        return others_[(static_cast<quint64>(day) << 32) | static_cast<quint32>(code)];
+    }
+
+private:
+    static constexpr int kMostPlaces = 4 * 1024 * 1024;
+    int days_;
+    int codes_in_rows_;
+    std::vector<std::vector<int>> rows_;
+    QHash<quint64, int> others_;
+};
+
+struct DayTotal {
+    int day;
+    int code;
+    double debit = 0.0;
+    double credit = 0.0;
+    qint64 lines = 0;
+};
+
+// Whether a reference begins "RCP" or "PAY" in any letter case, as receipt_or_payment() asks
+// of SQLite (upper() folds ASCII letters only), on its stored bytes.
+bool is_receipt_or_payment_reference(std::string_view reference)
+{
+    if (reference.size() < 3)
+        return false;
+    char folded[3];
+    for (int i = 0; i < 3; ++i)
+        folded[i] = reference[i] >= 'a' && reference[i] <= 'z' ? static_cast<char>(reference[i] - 32) : reference[i];
+    const std::string_view start(folded, 3);
+    return start == "RCP" || start == "PAY";
+}
+
+// The journals by id, read in the order of their ids: a line finds its journal's place at once
+// when the ids lie close together, else by a search.
+class JournalPlaces {
+public:
+    void add(qint64 id) { ids_.push_back(id); }
+    // Done adding: ids that leave few gaps get a table of places.
+    void seal()
+    {
+        if (ids_.empty())
+            return;
+        const quint64 span = static_cast<quint64>(ids_.back()) - static_cast<quint64>(ids_.front());
+        if (span >= 4 * static_cast<quint64>(ids_.size()) + 1024)
+            return;
+        first_ = ids_.front();
+        place_of_.assign(static_cast<size_t>(span) + 1, -1);
+        for (size_t i = 0; i < ids_.size(); ++i)
+            place_of_[static_cast<size_t>(static_cast<quint64>(ids_[i]) - static_cast<quint64>(first_))] =
+                static_cast<int>(i);
+    }
+    // The place of journal `id`, -1 for none.
+    int place(qint64 id) const
+    {
+        if (!place_of_.empty()) {
+            const quint64 offset = static_cast<quint64>(id) - static_cast<quint64>(first_);
+            return id < first_ || offset >= place_of_.size() ? -1 : place_of_[static_cast<size_t>(offset)];
+        }
+        const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+        return found == ids_.end() || *found != id ? -1 : static_cast<int>(found - ids_.begin());
+    }
+
+private:
+    std::vector<qint64> ids_;
+    qint64 first_ = 0;
+    std::vector<int> place_of_;
+};
+
+// The tables filled from the journals in one pass over their lines, in the order they are
+// stored, each line's journal looked up in memory: what the journals hold is read before, through
+// indexes a fraction of the table's size. A large book's lines are never fetched at random, nor
+// read twice. The same groups and counts as the statements of the triggers' rules give; each
+// group's sums added in the order its lines are read.
+void count_journals(DatabaseService& db, OpeningStep& step)
+{
+    // Every journal: its day, whether the ledger counts it, and a receipt's or payment's
+    // reference, in the order of their ids.
+    struct Journal {
+        int day;
+        int reference;  // -1 for a journal neither receipt nor payment
+        bool counted;
+    };
+    JournalPlaces places;
+    std::vector<Journal> journals;
+    TextNumbers days;
+    TextNumbers references;
+    TextNumbers codes;
+    // Every journal's day, through the index of the journals by date, which holds their ids too:
+    // a fraction of the table, read in date order.
+    std::vector<std::pair<qint64, int>> dated;
+    db.query_each(QStringLiteral("SELECT id, COALESCE(entry_date, '') FROM journal_entries"), {},
+                  [&](const RowView& row) { dated.emplace_back(row.integer(0), days.number(row.utf8(1))); });
+    std::sort(dated.begin(), dated.end());
+    journals.reserve(dated.size());
+    for (const auto& [id, day] : dated) {
+        places.add(id);
+        journals.push_back({day, -1, true});
+    }
+    dated = {};
+    places.seal();
+    // The closings the ledger leaves out, through the index of them.
+    db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE COALESCE(is_year_end, 0) <> 0"), {},
+                  [&](const RowView& row) {
+                      const int place = places.place(row.integer(0));
+                      if (place >= 0)
+                          journals[static_cast<size_t>(place)].counted = false;
+                  });
+    // The receipts and payments, through the index of the references: a reference that begins
+    // "RCP" or "PAY" in any letter case lies in one of these ranges (or is stored as bytes, after
+    // every text).
+    QStringList ranges = {QStringLiteral("reference >= X''")};
+    QVariantList bounds;
+    for (const char* prefix : {"RCP", "PAY"}) {
+        for (int letters = 0; letters < 8; ++letters) {
+            QByteArray from(prefix);
+            for (int i = 0; i < 3; ++i) {
+                if (letters & (1 << i))
+                    from[i] = static_cast<char>(from[i] + 32);
+            }
+            QByteArray to = from;
+            to[2] = static_cast<char>(to[2] + 1);
+            ranges << QStringLiteral("(reference >= ? AND reference < ?)");
+            bounds << QString::fromLatin1(from) << QString::fromLatin1(to);
+        }
+    }
+    db.query_each(QStringLiteral("SELECT id, reference FROM journal_entries WHERE ") + ranges.join(QStringLiteral(" OR ")),
+                  bounds, [&](const RowView& row) {
+                      const std::string_view reference = row.utf8(1);
+                      const int place = places.place(row.integer(0));
+                      if (place >= 0 && is_receipt_or_payment_reference(reference))
+                          journals[static_cast<size_t>(place)].reference = references.number(reference);
+                  });
+    std::vector<DayTotal> totals;
+    GroupPlaces total_of(days.size());
+    QHash<ReceiptDayKey, qint64> receipt_lines;
+    qint64 read = 0;
+    // Only a whole number names a journal: a line that names none counts nowhere.
+    db.query_each(QStringLiteral("SELECT CASE WHEN typeof(journal_entry_id) = 'integer' THEN journal_entry_id END, "
+                                 "COALESCE(account_code, ''), ") + amount(QStringLiteral("debit")) +
+                      QStringLiteral(", ") + amount(QStringLiteral("credit")) + QStringLiteral(" FROM journal_entry_lines"),
+                  {}, [&](const RowView& row) {
+                      step.advance(++read);
+                      if (row.is_null(0))
+                          return;
+                      const int place = places.place(row.integer(0));
+                      if (place < 0)
+                          return;
+                      const Journal& journal = journals[static_cast<size_t>(place)];
+                      const int code = codes.number(row.utf8(1));
+                      if (journal.counted) {
+                          int& group = total_of.place(journal.day, code);
+                          if (group == 0) {
+                              totals.push_back({journal.day, code});
+                              group = static_cast<int>(totals.size());
+                          }
+                          DayTotal& total = totals[static_cast<size_t>(group) - 1];
+                          total.debit += row.real(2);
+                          total.credit += row.real(3);
+                          ++total.lines;
+                      }
+                      if (journal.reference >= 0)
+                          ++receipt_lines[{code, journal.day, journal.reference}];
+                  });
+
+    // Written in the tables' key order, so each insert lands at the end of its table.
+    std::sort(totals.begin(), totals.end(), [&](const DayTotal& a, const DayTotal& b) {
+        return std::make_tuple(days.text(a.day), codes.text(a.code)) <
+               std::make_tuple(days.text(b.day), codes.text(b.code));
+    });
+    kept_schema::insert_rows(db, QStringLiteral("INSERT INTO journal_day_totals (entry_date, account_code, debit, "
+                                                "credit, lines) VALUES "),
+                             5, static_cast<int>(totals.size()), [&](int row, QVariantList& values) {
+                                 const DayTotal& total = totals[static_cast<size_t>(row)];
+                                 values << QString::fromUtf8(days.bytes(total.day))
+                                        << QString::fromUtf8(codes.bytes(total.code)) << total.debit << total.credit
+                                        << total.lines;
+                             });
+    std::vector<std::pair<ReceiptDayKey, qint64>> receipt_days(receipt_lines.keyValueBegin(),
+                                                                receipt_lines.keyValueEnd());
+    std::sort(receipt_days.begin(), receipt_days.end(), [&](const auto& a, const auto& b) {
+        return std::make_tuple(codes.text(a.first.code), days.text(a.first.day), references.text(a.first.reference)) <
+               std::make_tuple(codes.text(b.first.code), days.text(b.first.day), references.text(b.first.reference));
+    });
+    kept_schema::insert_rows(db, QStringLiteral("INSERT INTO receipt_payment_journal_days (account_code, entry_date, "
+                                                "reference, lines) VALUES "),
+                             4, static_cast<int>(receipt_days.size()), [&](int row, QVariantList& values) {
+                                 const auto& [key, lines] = receipt_days[static_cast<size_t>(row)];
+                                 values << QString::fromUtf8(codes.bytes(key.code))
+                                        << QString::fromUtf8(days.bytes(key.day))
+                                        << QString::fromUtf8(references.bytes(key.reference)) << lines;
+                             });
+}
+
+}  // namespace
+
 void rebuild(DatabaseService& db)
 {
     TransactionScope scope(db);
     db.execute(QStringLiteral("DELETE FROM journal_day_totals"));
     db.execute(QStringLiteral("DELETE FROM receipt_payment_journal_days"));
-    db.execute(QStringLiteral("INSERT INTO journal_day_totals (entry_date, account_code, debit, credit, lines) "
-                              "SELECT COALESCE(e.entry_date, ''), COALESCE(l.account_code, ''), "
-                              "total(CAST(l.debit AS REAL)), total(CAST(l.credit AS REAL)), count(*) "
-                              "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id WHERE ") +
-               counted(QStringLiteral("e")) + QStringLiteral(" GROUP BY 1, 2"));
-    db.execute(QStringLiteral("INSERT INTO receipt_payment_journal_days (account_code, entry_date, reference, lines) "
-                              "SELECT COALESCE(l.account_code, ''), COALESCE(e.entry_date, ''), e.reference, count(*) "
-                              "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id WHERE ") +
-               receipt_or_payment(QStringLiteral("e")) + QStringLiteral(" GROUP BY 1, 2, 3"));
+    OpeningStep quiet(nullptr, db.connection(), 0, QString(), 0);
+    count_journals(db, quiet);
     scope.commit();
 }
 
@@ -203,7 +437,9 @@ void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_obje
 void ensure(DatabaseService& db)
 {
     kept_schema::ensure(db, own_objects(), QStringLiteral("journal_entry_lines"),
-                        QStringLiteral("Adding the journal day totals of the ledger's reports..."), [&db] { rebuild(db); });
+                        QStringLiteral("Adding the journal day totals of the ledger's reports..."),
+                        QStringLiteral("Counting this book's journals by day for the reports (once)..."),
+                        [&db](OpeningStep& step) { count_journals(db, step); });
 }
 
 }  // namespace journal_totals

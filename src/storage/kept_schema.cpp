@@ -2,9 +2,14 @@
 
 #include "core/console.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
+#include "storage/sql_marks.h"
 #include "storage/sqlite_connection.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace kept_schema {
 
@@ -51,15 +56,17 @@ void make_again(DatabaseService& db, const KeptSchema& objects)
 }
 
 void ensure(DatabaseService& db, const KeptSchema& objects, const QString& source_table, const QString& notice,
-            const std::function<void()>& count)
+            const QString& step_text, const std::function<void(OpeningStep&)>& count)
 {
     if (is_current(db, objects))
         return;
     TransactionScope scope(db);
     make_again(db, objects);
-    if (!db.query(QStringLiteral("SELECT 1 FROM ") + source_table + QStringLiteral(" LIMIT 1")).isEmpty()) {
+    const qint64 rows = row_span(db, source_table);
+    if (rows > 0) {
         console::print(notice);
-        count();
+        OpeningStep step(db.opening_progress(), db.connection(), rows, step_text, rows);
+        count(step);
     }
     scope.commit();
 }
@@ -77,6 +84,38 @@ bool is_own(const KeptSchema& objects, const QString& type, const QString& name,
             return object.sql == sql;
     }
     return false;
+}
+
+qint64 row_span(DatabaseService& db, const QString& table)
+{
+    qint64 span = 0;
+    // Table names come from the program's own layout, never from input.
+    db.query_each(QStringLiteral("SELECT MAX(rowid) - MIN(rowid) + 1 FROM ") + table, {},
+                  [&span](const RowView& row) { span = row.integer(0); });
+    return span;
+}
+
+void insert_rows(DatabaseService& db, const QString& insert_head, int columns, int rows,
+                 const std::function<void(int row, QVariantList& values)>& row_values)
+{
+    constexpr int kRowsPerStatement = 200;
+    const QString row_marks = QLatin1Char('(') + sql_marks(columns) + QLatin1Char(')');
+    const auto statement = [&](int count) -> QString {
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << row_marks;
+        return insert_head + marks.join(QStringLiteral(", "));
+    };
+    const QString full = statement(kRowsPerStatement);
+    QVariantList values;
+    values.reserve(kRowsPerStatement * columns);
+    for (int first = 0; first < rows; first += kRowsPerStatement) {
+        const int count = std::min(kRowsPerStatement, rows - first);
+        values.clear();
+        for (int row = first; row < first + count; ++row)
+            row_values(row, values);
+        db.execute(count == kRowsPerStatement ? full : statement(count), values);
+    }
 }
 
 }  // namespace kept_schema

@@ -8,6 +8,7 @@
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
+#include "windows/opening_progress_dialog.h"
 
 #include <QMessageBox>
 
@@ -23,8 +24,10 @@ void show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced, 
 
 std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, QWidget* parent)
 {
-    return mode == app_mode::demo ? initialize_demo_database(database_name_for_mode(app_mode::demo), parent)
-                                  : ::open_mode_database(database_name_for_mode(app_mode::live));
+    if (mode == app_mode::demo)
+        return initialize_demo_database(database_name_for_mode(app_mode::demo), parent);
+    OpeningProgressDialog progress(parent);
+    return ::open_mode_database(database_name_for_mode(app_mode::live), QString(), nullptr, &progress);
 }
 
 }  // namespace
@@ -34,7 +37,8 @@ QString startup_mode(QWidget* parent)
     QString mode = app_mode::demo;
     std::optional<ReplacedDatabase> replaced;
     try {
-        const auto demo = ::open_mode_database(database_name_for_mode(app_mode::demo), QString(), &replaced);
+        OpeningProgressDialog progress(parent);
+        const auto demo = ::open_mode_database(database_name_for_mode(app_mode::demo), QString(), &replaced, &progress);
         mode = startup_mode_from_setting(
             demo->get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
         demo->close();
@@ -49,7 +53,8 @@ QString startup_mode(QWidget* parent)
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name, QWidget* parent)
 {
     std::optional<ReplacedDatabase> replaced;
-    auto opened = ::initialize_demo_database(db_name, &replaced);
+    OpeningProgressDialog progress(parent);
+    auto opened = ::initialize_demo_database(db_name, &replaced, &progress);
     show_replaced_demo_notice(replaced, parent);
     return opened;
 }
@@ -57,7 +62,8 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
 std::shared_ptr<DatabaseService> open_mode_database(const QString& mode, QWidget* parent)
 {
     std::optional<ReplacedDatabase> replaced;
-    auto opened = ::open_mode_database(database_name_for_mode(mode), QString(), &replaced);
+    OpeningProgressDialog progress(parent);
+    auto opened = ::open_mode_database(database_name_for_mode(mode), QString(), &replaced, &progress);
     if (!opened->is_open())
         throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
     show_replaced_demo_notice(replaced, parent);

@@ -5,6 +5,7 @@
 
 #include "core/amount_text.h"
 #include "documents/import_export.h"
+#include "services/banking/bank_balances.h"
 #include "services/banking/bank_codes.h"
 #include "services/banking/bank_files.h"
 #include "storage/database.h"
@@ -389,3 +390,93 @@ TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
 }
 
 }  // namespace
+
+// A statement of every kind of row into an account holding lines before, among and after its
+// days: what the import stores, row by row (the running balances of the lines after the earliest
+// imported day included), and its message.
+TEST_F(BankFilesTest, AnAwkwardStatementIntoAnAccountWithLinesStoresExactlyTheseRows)
+{
+    book.close_year("2023-12-31");
+    book.set_account_active(PurchaseBook::other_income(), false);
+    const qint64 savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
+    book.add_bank_line(current, "2024-03-01", 500.0, PurchaseBook::sales(), "Opening sale");
+    book.add_bank_line(current, "2024-03-05", -120.0, PurchaseBook::rent(), "Rent");
+    book.add_bank_line(current, "2024-03-10", -3.5, PurchaseBook::rent(), "Coffee");
+    book.add_bank_line(savings, "2024-03-02", 1000.0, PurchaseBook::sales(), "Savings");
+    banking::_recalculate_balances_for_account(db(), current);
+    banking::_recalculate_balances_for_account(db(), savings);
+    const QStringList before = testing_support::book_rows(db());
+    const BankImportOutcome outcome = statement(
+        {"Date", "Description", "Money In", "Money Out", "Reference", "Nominal Code"},
+        {{"28/02/2024", "Before all", "50.00", "", "", "1000"},
+         {"05/03/2024", "Same day as rent", "", "10.00", "", "2000"},
+         {"05/03/2024", "Rent", "", "120.00", "", "2000"},
+         {"01/04/2024", "After all", "1,234.56", "", "", ""},
+         {"01/04/2024", "After all", "1,234.56", "", "", ""},
+         {"02/04/2024", "Transfer to savings", "", "100", "", ""},
+         {"03/04/2024", "FX conversion", "", "5", "", "3000"},
+         {"04/04/2024", "Inactive code", "7", "", "", "1100"},
+         {"05/04/2024", "Unknown code", "8", "", "", "9999"},
+         {"15/12/2023", "Locked", "1", "", "", ""},
+         {"bad date", "Bad", "1", "", "", ""},
+         {"06/04/2024", "Bad amount", "abc", "", "", ""},
+         {"07/04/2024", "", "£2.50", "", "", ""},
+         {"1/5/24", "Two digit year", "", "0.99", "", ""},
+         {"02/03/2024", "Among the days", "0.01", "", "", "1000"}});
+    const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
+    EXPECT_EQ(outcome.message, QStringLiteral(R"(Imported 10 transaction(s).
+
+5 error(s) occurred.
+
+First:
+Row 9: Nominal Code '1100' is not an active account; imported to 2045
+Row 10: Nominal Code '9999' is not an active account; imported to 2045
+Row 11: date 15/12/2023 is in a locked period (year-end closed)
+Row 12: Date 'bad date' is not a date (write it as dd/mm/yyyy)
+Row 13: Money In 'abc' is not an amount (write digits with a point for pence, such as 1250.00)
+
+⚠️ DUPLICATE WARNING: 2 duplicate transaction(s) detected and skipped.
+
+Duplicate transactions:
+Row 4: 2024-03-05 - Rent - -120.00
+Row 6: 2024-04-01 - After all - 1,234.56
+
+Duplicates are skipped to prevent duplicate entries in your records.
+
+⚠️ WARNING: 1 interbank transfer(s) detected, 1 forex/currency transaction(s) detected.
+
+Please manually review these transactions:
+- Check interbank transfers are correctly posted to other bank accounts
+- Verify forex movements and charges are properly recorded
+- Review Bank and Cash (Control a/c) entries)"));
+    EXPECT_EQ(changes, QStringLiteral(R"(+ bank_line_day_totals: amount=-130, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=2, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
++ bank_line_day_totals: amount=50, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=1000, postings=NULL, transaction_date=2024-02-28
++ bank_line_day_totals: amount=1234.56, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-01
++ bank_line_day_totals: amount=-100, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=5490, postings=NULL, transaction_date=2024-04-02
++ bank_line_day_totals: amount=-5, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=3000, postings=NULL, transaction_date=2024-04-03
++ bank_line_day_totals: amount=7, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-04
++ bank_line_day_totals: amount=8, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-05
++ bank_line_day_totals: amount=2.5, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-07
++ bank_line_day_totals: amount=-0.99, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-05-01
++ bank_line_day_totals: amount=0.01, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=1000, postings=NULL, transaction_date=2024-03-02
++ bank_transactions: amount=500, attachment_path=NULL, balance=550, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01, transfer_journal_id=NULL
++ bank_transactions: amount=-120, attachment_path=NULL, balance=430.01, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
++ bank_transactions: amount=-3.5, attachment_path=NULL, balance=416.51, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10, transfer_journal_id=NULL
++ bank_transactions: amount=50, attachment_path=NULL, balance=50, bank_account_id=1, description=Before all, id=5, nominal_code=1000, transaction_date=2024-02-28, transfer_journal_id=NULL
++ bank_transactions: amount=-10, attachment_path=NULL, balance=420.01, bank_account_id=1, description=Same day as rent, id=6, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
++ bank_transactions: amount=1234.56, attachment_path=NULL, balance=1651.07, bank_account_id=1, description=After all, id=7, nominal_code=2045, transaction_date=2024-04-01, transfer_journal_id=NULL
++ bank_transactions: amount=-100, attachment_path=NULL, balance=1551.07, bank_account_id=1, description=Transfer to savings, id=8, nominal_code=5490, transaction_date=2024-04-02, transfer_journal_id=NULL
++ bank_transactions: amount=-5, attachment_path=NULL, balance=1546.07, bank_account_id=1, description=FX conversion, id=9, nominal_code=3000, transaction_date=2024-04-03, transfer_journal_id=NULL
++ bank_transactions: amount=7, attachment_path=NULL, balance=1553.07, bank_account_id=1, description=Inactive code, id=10, nominal_code=2045, transaction_date=2024-04-04, transfer_journal_id=NULL
++ bank_transactions: amount=8, attachment_path=NULL, balance=1561.07, bank_account_id=1, description=Unknown code, id=11, nominal_code=2045, transaction_date=2024-04-05, transfer_journal_id=NULL
++ bank_transactions: amount=2.5, attachment_path=NULL, balance=1563.57, bank_account_id=1, description=Imported transaction 13, id=12, nominal_code=2045, transaction_date=2024-04-07, transfer_journal_id=NULL
++ bank_transactions: amount=-0.99, attachment_path=NULL, balance=1562.58, bank_account_id=1, description=Two digit year, id=13, nominal_code=2045, transaction_date=2024-05-01, transfer_journal_id=NULL
++ bank_transactions: amount=0.01, attachment_path=NULL, balance=550.01, bank_account_id=1, description=Among the days, id=14, nominal_code=1000, transaction_date=2024-03-02, transfer_journal_id=NULL
++ chart_of_accounts: category=Bank & Cash, code=5490, is_active=1, is_customized=0, is_locked=0, is_system=0, is_system_default=0, locked_by_dev=0, name=Bank and Cash (Control a/c), parent_code=NULL, type=Asset
++ sqlite_sequence: name=bank_transactions, seq=14
+- bank_line_day_totals: amount=-120, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
+- bank_transactions: amount=500, attachment_path=NULL, balance=500, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01, transfer_journal_id=NULL
+- bank_transactions: amount=-120, attachment_path=NULL, balance=380, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL
+- bank_transactions: amount=-3.5, attachment_path=NULL, balance=376.5, bank_account_id=1, description=Coffee, id=3, nominal_code=2000, transaction_date=2024-03-10, transfer_journal_id=NULL
+- sqlite_sequence: name=bank_transactions, seq=4)"));
+}

@@ -1,9 +1,12 @@
 #include "services/chart_of_accounts/accounts.h"
+#include "ledger/bank_line_figures.h"
 #include "ledger/currency_converter.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "support/ledger_book.h"
 #include "support/qt_printers.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -438,38 +441,88 @@ TEST_F(ChartOfAccounts, FiguresOfAnAwkwardBookAreThoseOfEveryLineReadOnItsOwn)
     book.add_bank_line(current + dollars, QStringLiteral("2024-01-18"), -1.115, LedgerBook::bank_charges());
     book.add_bank_line(current, QStringLiteral("2024-01-18"), 5.0, QString(""));
     book.add_bank_line(current, QStringLiteral("2024-01-19"), 6.0, QVariant());
+    // Receipts whose journals post them, which the ledger leaves out of its bank figures and the
+    // page counts: one in dollars, one in pounds beside a line of the same day that is no receipt.
+    const QString debtors = LedgerBook::debtors();
+    book.add_bank_line(dollars, QStringLiteral("2024-02-20"), 45.678, debtors,
+                       QStringLiteral("Receipt RCP-00009 - Invoice INV-00009"));
+    book.add_journal(QStringLiteral("2024-02-20"), {{LedgerBook::dollar_account(), 37.12, 0.0}, {debtors, 0.0, 37.12}},
+                     QStringLiteral("RCP-RCP-00009"));
+    book.add_bank_line(current, QStringLiteral("2024-02-21"), 70.125, debtors,
+                       QStringLiteral("Receipt RCP-00010 - Invoice INV-00010"));
+    book.add_bank_line(current, QStringLiteral("2024-02-21"), 0.333, debtors, QStringLiteral("Interest"));
+    book.add_journal(QStringLiteral("2024-02-21"), {{LedgerBook::current_account(), 70.13, 0.0}, {debtors, 0.0, 70.13}},
+                     QStringLiteral("RCP-RCP-00010"));
     // A document line names an account no journal or bank line does.
     db().execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, unit_price, total, "
                                 "account_code) VALUES (1, 'Work', 10, 10, '2300')"));
     db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 
+    // The file's kept bank figures as written, worked out as an opening does, and forgotten again
+    // from a later rate on.
+    for (int state = 0; state < 3; ++state) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        if (state == 1)
+            bank_line_figures::refresh(db());
+        if (state == 2)
+            book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-02-10"), 0.8011);
+        const ChartFigures expected = figures_line_by_line(db());
+        const ChartFigures figures = chart_figures(db());
+        QSet<QString> codes;
+        for (auto it = expected.balances.cbegin(); it != expected.balances.cend(); ++it)
+            codes.insert(it.key());
+        for (auto it = figures.balances.cbegin(); it != figures.balances.cend(); ++it)
+            codes.insert(it.key());
+        for (const QString& code : qAsConst(codes)) {
+            SCOPED_TRACE("'" + code.toStdString() + "'");
+            const double was = expected.balances.value(code, 0.0);
+            const double is = figures.balances.value(code, 0.0);
+            EXPECT_NEAR(is, was, 1e-9);
+            EXPECT_EQ(format_money(is, QStringLiteral("£")), format_money(was, QStringLiteral("£")));
+            EXPECT_EQ(is_zero_balance(is), is_zero_balance(was));
+            EXPECT_EQ(calculate_account_balance(db(), code), is);
+        }
+        // The awkward lines counted: 100 + 0.1 + 30 - 3 + 2.5 by the page's rule.
+        EXPECT_NEAR(figures.balances.value(rent), 129.6, 1e-9);
+        EXPECT_NEAR(figures.balances.value(QStringLiteral("2600")), -20.0, 1e-9);
+        EXPECT_NEAR(figures.balances.value(QStringLiteral("2500")), 0.01, 1e-9);
+
+        for (const Account& account : load_accounts(db())) {
+            SCOPED_TRACE(account.code.toStdString());
+            EXPECT_EQ(figures.in_use.contains(account.code), !account_uses(db(), account.code).isEmpty());
+        }
+        QSet<QString> lines_in_use = expected.in_use;
+        for (const QString& code : {QStringLiteral("2300"), LedgerBook::current_account(), LedgerBook::dollar_account()})
+            lines_in_use.insert(code);
+        EXPECT_EQ(figures.in_use, lines_in_use);
+    }
+}
+
+// A book whose kept bank figures were never worked out, of more days than are read one by one:
+// the page reads every line at once, and an account read alone, a day at a time, comes out the
+// same to the last bit.
+TEST_F(ChartOfAccounts, ManyBankDaysWithoutFiguresGiveTheSameFiguresReadAtOnceOrAlone)
+{
+    const qint64 dollars = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), "USD");
+    const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2015-01-01"), 0.7913);
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2018-06-01"), 0.8127);
+    {
+        TransactionScope scope(db());
+        const QDate first(2016, 1, 1);
+        for (int day = 0; day < 2600; ++day) {
+            const QString date = first.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+            const double amount = (day % 97) * 1.013 - 40.0;
+            book.add_bank_line(day % 3 ? dollars : current, date, amount,
+                               day % 2 ? LedgerBook::other_income() : LedgerBook::bank_charges());
+        }
+        scope.commit();
+    }
     const ChartFigures expected = figures_line_by_line(db());
     const ChartFigures figures = chart_figures(db());
-    QSet<QString> codes;
-    for (auto it = expected.balances.cbegin(); it != expected.balances.cend(); ++it)
-        codes.insert(it.key());
-    for (auto it = figures.balances.cbegin(); it != figures.balances.cend(); ++it)
-        codes.insert(it.key());
-    for (const QString& code : qAsConst(codes)) {
-        SCOPED_TRACE("'" + code.toStdString() + "'");
-        const double was = expected.balances.value(code, 0.0);
-        const double is = figures.balances.value(code, 0.0);
-        EXPECT_NEAR(is, was, 1e-9);
-        EXPECT_EQ(format_money(is, QStringLiteral("£")), format_money(was, QStringLiteral("£")));
-        EXPECT_EQ(is_zero_balance(is), is_zero_balance(was));
-        EXPECT_EQ(calculate_account_balance(db(), code), is);
+    for (const QString& code : {LedgerBook::other_income(), LedgerBook::bank_charges()}) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_NEAR(figures.balances.value(code), expected.balances.value(code), 1e-9);
+        EXPECT_EQ(calculate_account_balance(db(), code), figures.balances.value(code));
     }
-    // The awkward lines counted: 100 + 0.1 + 30 - 3 + 2.5 by the page's rule.
-    EXPECT_NEAR(figures.balances.value(rent), 129.6, 1e-9);
-    EXPECT_NEAR(figures.balances.value(QStringLiteral("2600")), -20.0, 1e-9);
-    EXPECT_NEAR(figures.balances.value(QStringLiteral("2500")), 0.01, 1e-9);
-
-    for (const Account& account : load_accounts(db())) {
-        SCOPED_TRACE(account.code.toStdString());
-        EXPECT_EQ(figures.in_use.contains(account.code), !account_uses(db(), account.code).isEmpty());
-    }
-    QSet<QString> lines_in_use = expected.in_use;
-    for (const QString& code : {QStringLiteral("2300"), LedgerBook::current_account(), LedgerBook::dollar_account()})
-        lines_in_use.insert(code);
-    EXPECT_EQ(figures.in_use, lines_in_use);
 }

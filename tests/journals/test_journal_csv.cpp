@@ -398,3 +398,124 @@ TEST_F(JournalCsv, ThePdfCarriesTheCompanyTheTitleAndThePeriod)
     EXPECT_TRUE(text.contains("Journal Entries"));
     EXPECT_TRUE(text.contains("Period: 15/01/2024 to 02/03/2024 (2 entries)")) << text.toStdString();
 }
+
+// A file of every kind of group into a book holding journals of the same days: what the import
+// stores, row by row, and its message.
+TEST_F(JournalCsv, AnAwkwardFileIntoABookOfJournalsStoresExactlyTheseRows)
+{
+    book.add_journal("2024-02-01", {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::sales(), 0.0, 100.0}}, "J1", "Accrual");
+    book.add_journal("2024-02-01", {{LedgerBook::rent(), 55.5, 0.0}, {LedgerBook::sales(), 0.0, 55.5}}, "J1",
+                     "Other accrual");
+    book.add_journal("2024-03-04", {{LedgerBook::purchases(), 12.34, 0.0}, {LedgerBook::rent(), 0.0, 12.34}});
+    book.set_account_active(LedgerBook::other_income(), false);
+    const QStringList before = testing_support::book_rows(book.db());
+    const UserMessage message = regular({
+        // A journal the book holds already, and one like it on another day.
+        record("01/02/2024", "J1", "Accrual", "2000", "100.00", ""),
+        record("01/02/2024", "J1", "Accrual", "1000", "", "100"),
+        record("02/02/2024", "J1", "Accrual", "2000", "100.00", ""),
+        record("02/02/2024", "J1", "Accrual", "1000", "", "100"),
+        // The same day, reference and description as a stored journal, other amounts.
+        record("2024-02-01", "J1", "Other accrual", "2000", "55.51", ""),
+        record("2024-02-01", "J1", "Other accrual", "1000", "", "55.51"),
+        // Lines of one journal apart in the file, amounts with signs and separators, a line
+        // with both amounts; and one refused for amounts no journal holds.
+        record("3/2/24", "J4", "Spread", "2000", "£1,000.00", "0"),
+        record("10/02/2024", "J5", "Between", "1500", "7.77", ""),
+        record("3/2/24", "J4", "Spread", "1000", "", "$999.99"),
+        record("10/02/2024", "J5", "Between", "2000", "", "7.77"),
+        record("3/2/24", "J4", "Spread", "3000", "0.05", "0.03"),
+        record("3/2/24", "J4", "Spread", "1500", "", "0.03"),
+        record("11/02/2024", "J6", "Odd amounts", "2000", "1.005", ""),
+        record("11/02/2024", "J6", "Odd amounts", "1000", "-1.005", ""),
+        // A day whose totals the book holds already.
+        record("2024-03-04", "J7", "Same day", "1500", "1.11", ""),
+        record("2024-03-04", "J7", "Same day", "2000", "", "1.11"),
+        // No reference, no description.
+        record("2024-03-04", "", "", "1500", "12.34", ""),
+        record("2024-03-04", "", "", "2000", "", "12.34"),
+        // Refused: unbalanced, locked, inactive account, control account, unknown code, far ahead.
+        record("04/02/2024", "U1", "Unbalanced", "2000", "10", ""),
+        record("04/02/2024", "U1", "Unbalanced", "1000", "", "9"),
+        record("30/12/2023", "L1", "Locked", "2000", "1", ""),
+        record("30/12/2023", "L1", "Locked", "1000", "", "1"),
+        record("05/02/2024", "I1", "Inactive", "1100", "3", ""),
+        record("05/02/2024", "I1", "Inactive", "1000", "", "3"),
+        record("06/02/2024", "C1", "Control", "5500", "4", ""),
+        record("06/02/2024", "C1", "Control", "1000", "", "4"),
+        record("07/02/2024", "X1", "Unknown", "9999", "5", ""),
+        record("07/02/2024", "X1", "Unknown", "1000", "", "5"),
+        record("01/01/2099", "F1", "Far ahead", "2000", "6", ""),
+        record("01/01/2099", "F1", "Far ahead", "1000", "", "6"),
+        // A journal twice in the file: the second is a duplicate of the first.
+        record("08/02/2024", "D1", "Twice", "2000", "8", ""),
+        record("08/02/2024", "D1", "Twice", "1000", "", "8"),
+        record("2024-02-08", "D1", "Twice", "2000", "8", ""),
+        record("2024-02-08", "D1", "Twice", "1000", "", "8"),
+        // Receipts and payments by their reference.
+        record("09/02/2024", "RCP-RCP-00077", "Receipt", "5010", "20", ""),
+        record("09/02/2024", "RCP-RCP-00077", "Receipt", "1000", "", "20"),
+    });
+    EXPECT_EQ(message.text, QStringLiteral(R"(Imported 6 journal entries.
+
+7 error(s) occurred:
+Journal entry for 11/02/2024 (Ref: J6) is not imported: row 14: Debit '1.005' has more than two decimals; row 15: Debit '-1.005' has more than two decimals
+Journal entry for 04/02/2024 (Ref: U1) is not balanced. Dr: 10.00, Cr: 9.00
+Journal date 30/12/2023 is locked (on or before year-end closing date)
+Account code '1100' not found or inactive in journal 05/02/2024 (Ref: I1)
+Cannot post to control account '5500' in journal 06/02/2024 (Ref: C1)
+Account code '9999' not found or inactive in journal 07/02/2024 (Ref: X1)
+Journal date '01/01/2099' is more than a year after today
+
+⚠️ DUPLICATE WARNING: 4 duplicate journal entries detected and skipped.
+
+Duplicate entries:
+01/02/2024 - J1 - Accrual (Dr: 100.00, Cr: 100.00)
+2024-02-01 - J1 - Other accrual (Dr: 55.51, Cr: 55.51)
+2024-03-04 -  -  (Dr: 12.34, Cr: 12.34)
+2024-02-08 - D1 - Twice (Dr: 8.00, Cr: 8.00)
+
+Duplicates are skipped to prevent duplicate entries in your records.)"));
+    EXPECT_EQ(testing_support::changed_rows(before, testing_support::book_rows(book.db())), QStringLiteral(R"(+ journal_day_totals: account_code=1500, credit=0, debit=13.45, entry_date=2024-03-04, lines=2
++ journal_day_totals: account_code=2000, credit=13.45, debit=0, entry_date=2024-03-04, lines=2
++ journal_day_totals: account_code=2000, credit=0, debit=100, entry_date=2024-02-02, lines=1
++ journal_day_totals: account_code=1000, credit=100, debit=0, entry_date=2024-02-02, lines=1
++ journal_day_totals: account_code=2000, credit=0, debit=1000, entry_date=2024-02-03, lines=1
++ journal_day_totals: account_code=1000, credit=999.99, debit=0, entry_date=2024-02-03, lines=1
++ journal_day_totals: account_code=3000, credit=0.03, debit=0.05, entry_date=2024-02-03, lines=1
++ journal_day_totals: account_code=1500, credit=0.03, debit=0, entry_date=2024-02-03, lines=1
++ journal_day_totals: account_code=1500, credit=0, debit=7.77, entry_date=2024-02-10, lines=1
++ journal_day_totals: account_code=2000, credit=7.77, debit=0, entry_date=2024-02-10, lines=1
++ journal_day_totals: account_code=2000, credit=0, debit=8, entry_date=2024-02-08, lines=1
++ journal_day_totals: account_code=1000, credit=8, debit=0, entry_date=2024-02-08, lines=1
++ journal_day_totals: account_code=5010, credit=0, debit=20, entry_date=2024-02-09, lines=1
++ journal_day_totals: account_code=1000, credit=20, debit=0, entry_date=2024-02-09, lines=1
++ journal_entries: description=Accrual, entry_date=2024-02-02, id=4, is_system=0, is_year_end=0, reference=J1
++ journal_entries: description=Spread, entry_date=2024-02-03, id=5, is_system=0, is_year_end=0, reference=J4
++ journal_entries: description=Between, entry_date=2024-02-10, id=6, is_system=0, is_year_end=0, reference=J5
++ journal_entries: description=Same day, entry_date=2024-03-04, id=7, is_system=0, is_year_end=0, reference=J7
++ journal_entries: description=Twice, entry_date=2024-02-08, id=8, is_system=0, is_year_end=0, reference=D1
++ journal_entries: description=Receipt, entry_date=2024-02-09, id=9, is_system=0, is_year_end=0, reference=RCP-RCP-00077
++ journal_entry_lines: account_code=2000, credit=0, debit=100, description=Line, id=7, journal_entry_id=4
++ journal_entry_lines: account_code=1000, credit=100, debit=0, description=Line, id=8, journal_entry_id=4
++ journal_entry_lines: account_code=2000, credit=0, debit=1000, description=Line, id=9, journal_entry_id=5
++ journal_entry_lines: account_code=1000, credit=999.99, debit=0, description=Line, id=10, journal_entry_id=5
++ journal_entry_lines: account_code=3000, credit=0.03, debit=0.05, description=Line, id=11, journal_entry_id=5
++ journal_entry_lines: account_code=1500, credit=0.03, debit=0, description=Line, id=12, journal_entry_id=5
++ journal_entry_lines: account_code=1500, credit=0, debit=7.77, description=Line, id=13, journal_entry_id=6
++ journal_entry_lines: account_code=2000, credit=7.77, debit=0, description=Line, id=14, journal_entry_id=6
++ journal_entry_lines: account_code=1500, credit=0, debit=1.11, description=Line, id=15, journal_entry_id=7
++ journal_entry_lines: account_code=2000, credit=1.11, debit=0, description=Line, id=16, journal_entry_id=7
++ journal_entry_lines: account_code=2000, credit=0, debit=8, description=Line, id=17, journal_entry_id=8
++ journal_entry_lines: account_code=1000, credit=8, debit=0, description=Line, id=18, journal_entry_id=8
++ journal_entry_lines: account_code=5010, credit=0, debit=20, description=Line, id=19, journal_entry_id=9
++ journal_entry_lines: account_code=1000, credit=20, debit=0, description=Line, id=20, journal_entry_id=9
++ receipt_payment_journal_days: account_code=5010, entry_date=2024-02-09, lines=1, reference=RCP-RCP-00077
++ receipt_payment_journal_days: account_code=1000, entry_date=2024-02-09, lines=1, reference=RCP-RCP-00077
++ sqlite_sequence: name=journal_entries, seq=9
++ sqlite_sequence: name=journal_entry_lines, seq=20
+- journal_day_totals: account_code=1500, credit=0, debit=12.34, entry_date=2024-03-04, lines=1
+- journal_day_totals: account_code=2000, credit=12.34, debit=0, entry_date=2024-03-04, lines=1
+- sqlite_sequence: name=journal_entries, seq=3
+- sqlite_sequence: name=journal_entry_lines, seq=6)"));
+}

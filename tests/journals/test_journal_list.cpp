@@ -5,6 +5,8 @@
 #include "services/journals/journal_list.h"
 #include "services/journals/journal_search.h"
 #include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/generated_book.h"
 #include "support/ledger_book.h"
 #include "support/packaged_layout.h"
 
@@ -100,6 +102,45 @@ TEST_F(JournalListTest, TheSearchFindsWhatTheListKeptBefore)
     EXPECT_EQ(searched_apart(book.db(), false, QStringLiteral("ÉTÉ")).size(), 1);
     EXPECT_EQ(searched_apart(book.db(), false, QStringLiteral("bulk")).size(), 20050);
     EXPECT_EQ(searched_apart(book.db(), true, QStringLiteral("bulk")).size(), 20050 - 2005);
+}
+
+// On a book entered late and imported, whose ids are far from date order, with journals of one
+// day on both sides of a stretch and dates stored oddly (empty, as typed, as bytes), the search
+// still gives the list's journals in the list's order.
+TEST(JournalSearchOutOfDateOrder, FindsWhatTheListKeptInItsOrder)
+{
+    testing_support::TempDatabase temp;
+    DatabaseService& db = temp.db();
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 3000;
+    shape.bank_lines = 100;
+    testing_support::generate_book(db, shape);
+    db.execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20500) "
+        "INSERT INTO journal_entries (id, entry_date, reference, description) "
+        "SELECT 5000000 - 7 * i, CASE i % 3 WHEN 0 THEN '2024-06-30' WHEN 1 THEN '2023-02-0' || (i % 9) "
+        "ELSE '2025-11-1' || (i % 7) END, CASE WHEN i % 11 = 0 THEN 'bill ' || i WHEN i % 13 = 0 THEN 'CT' "
+        "ELSE 'IMP-' || i END, CASE WHEN i % 17 = 0 THEN 'receipt of goods ' || i ELSE 'Imported accrual ' || i END "
+        "FROM n"));
+    db.execute(QStringLiteral(
+        "INSERT INTO journal_entries (id, entry_date, reference, description) VALUES "
+        "(0, '2024-06-30', 'ct', 'Lower-case CT'), (9000001, '', 'NODATE', 'Imported accrual, no date'), "
+        "(9000002, '30/06/2024', 'TYPED', 'Imported accrual as typed'), (-1, X'323032342D30362D3330', 'BLOB', "
+        "'Imported accrual, date as bytes'), (9000003, ' ', 'BLANK', 'Imported accrual, a blank for a date'), "
+        "(-2, '2024-06-30', NULL, NULL)"));
+    const char* const searches[] = {"imported accrual", "30/06", "2024-06-30", "bill", "receipt", "ct", "imp-1",
+                                    "2023", "/", "adjustment 1", "nothing like it"};
+    for (const bool hide_system : {false, true}) {
+        for (const char* search : searches) {
+            SCOPED_TRACE(std::string(search) + (hide_system ? " (hiding)" : ""));
+            const QString text = QString::fromUtf8(search);
+            EXPECT_EQ(searched_apart(db, hide_system, text), searched_in_the_list(db, hide_system, text));
+        }
+    }
+    // The book holds finds on every side: many of one day across the stretches, the odd dates.
+    EXPECT_GT(searched_apart(db, false, QStringLiteral("imported accrual")).size(), 19000);
+    EXPECT_EQ(searched_apart(db, false, QStringLiteral("imported accrual")).last(), 9000001);
+    EXPECT_GT(searched_apart(db, true, QStringLiteral("adjustment 1")).size(), 100);
 }
 
 // A search stops between stretches once it is abandoned, and gives nothing.

@@ -1,8 +1,10 @@
 #include "support/ledger_book.h"
 
 #include "ledger/account_lookups.h"
+#include "ledger/bank_line_figures.h"
 #include "ledger/ledger.h"
 #include "ledger/receipt_payment_exclusion.h"
+#include "storage/money.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -461,6 +463,158 @@ TEST_F(LedgerTest, CoveredReceiptsCountInTheForeignBalance)
     EXPECT_DOUBLE_EQ(revaluations.front().foreign_balance, 90.0);
     EXPECT_DOUBLE_EQ(revaluations.front().balance_in_default, 72.0);
     EXPECT_DOUBLE_EQ(revaluations.front().adjustment, 9.0);
+}
+
+// A book whose foreign bank accounts have every kind of line over several days and rates:
+// covered and uncovered receipts, transfers, lines without a nominal code or with an empty one, a
+// line of another bank naming a foreign bank's code, two accounts on one code, a line dated '',
+// journals on the banks' codes (a year-end flagged one and a closing one among them), amounts
+// with more than two decimals and rates with many.
+void build_awkward_foreign_book(LedgerBook& book)
+{
+    book.add_account("5040", "Euro Account", "Bank & Cash");
+    const qint64 usd = book.add_bank_account("Dollars", LedgerBook::dollar_account(), "USD");
+    const qint64 eur = book.add_bank_account("Euros", "5040", "EUR");
+    const qint64 gbp = book.add_bank_account("Pounds", LedgerBook::current_account(), "GBP");
+    const qint64 usd_too = book.add_bank_account("Dollars Too", LedgerBook::dollar_account(), "USD");
+    book.add_rate("USD", "2025-01-01", 0.79137);
+    book.add_rate("USD", "2025-02-14", 0.80291);
+    book.add_rate("USD", "2025-03-31", 0.7743);
+    book.add_rate("USD", "2025-06-30", 0.78011);
+    book.add_rate("EUR", "2025-01-01", 0.85713);
+    book.add_rate("EUR", "2025-04-01", 0.84159);
+    book.add_rate("EUR", "2025-06-30", 0.86);
+    const QString usd_code = LedgerBook::dollar_account();
+    struct BankLine {
+        qint64 account;
+        const char* date;
+        double amount;
+        QVariant nominal;
+        const char* description;
+    };
+    const BankLine lines[] = {
+        {usd, "2025-01-03", 1234.57, LedgerBook::sales(), "Takings"},
+        {usd, "2025-01-03", -17.333, LedgerBook::bank_charges(), "Charges"},
+        {usd, "2025-02-14", 999.99, LedgerBook::debtors(), "Receipt RCP-00001 - Invoice INV-00001"},
+        {usd, "2025-02-15", 450.10, LedgerBook::debtors(), "Receipt RCP-00002 - Invoice INV-00002"},
+        {usd, "2025-02-20", -300.0, LedgerBook::transfers(), "Transfer to pounds"},
+        {usd, "2025-03-01", 77.77, QVariant(), "No nominal"},
+        {usd, "2025-03-31", -0.005, LedgerBook::rent(), "Half a cent"},
+        {usd, "2025-04-15", -123.45, LedgerBook::creditors(), "Payment PAY-00001 - Bill BILL000001"},
+        {usd, "2025-05-05", 66.6, "5040", "From the euros"},
+        {usd, "", 5.55, LedgerBook::sales(), "Undated"},
+        {usd_too, "2025-02-01", 250.25, LedgerBook::sales(), "Second dollar account"},
+        {usd_too, "2025-05-20", -40.4, LedgerBook::rent(), "Second dollar account"},
+        {eur, "2025-01-10", 2000.0, LedgerBook::sales(), "Euro takings"},
+        {eur, "2025-04-01", -333.33, LedgerBook::purchases(), "Euro purchase"},
+        {eur, "2025-05-05", -66.6, usd_code, "To the dollars"},
+        {eur, "2025-06-30", 0.01, LedgerBook::sales(), "A cent"},
+        {gbp, "2025-02-15", 100.0, usd_code, "Pounds naming the dollar account"},
+        {gbp, "2025-03-01", -55.0, LedgerBook::rent(), "Rent"},
+    };
+    for (const BankLine& line : lines)
+        book.add_bank_line(line.account, QString::fromLatin1(line.date), line.amount, line.nominal,
+                           QString::fromLatin1(line.description));
+    // An empty nominal code names no account: only a file written without the foreign keys holds one.
+    book.db().execute("PRAGMA foreign_keys = OFF");
+    book.add_bank_line(usd, "2025-03-01", 12.34, QString(""), "Empty nominal");
+    book.db().execute("PRAGMA foreign_keys = ON");
+    // The first receipt's journal covers its line; the second's is dated a day early and does not.
+    book.add_journal("2025-02-14", {{usd_code, 802.59, 0.0}, {LedgerBook::debtors(), 0.0, 802.59}}, "RCP-RCP-00001");
+    book.add_journal("2025-02-14", {{usd_code, 361.32, 0.0}, {LedgerBook::debtors(), 0.0, 361.32}}, "RCP-RCP-00002");
+    book.add_journal("2025-04-15", {{LedgerBook::creditors(), 95.59, 0.0}, {usd_code, 0.0, 95.59}}, "PAY-PAY-00001");
+    book.add_journal("2025-02-20", {{LedgerBook::current_account(), 240.87, 0.0}, {usd_code, 0.0, 240.87}},
+                     "TRF-20250220");
+    book.add_journal("2025-03-15", {{usd_code, 10.004, 0.0}, {LedgerBook::other_income(), 0.0, 10.004}}, "ADJ-1");
+    book.add_journal("2025-03-31", {{usd_code, 3.21, 0.0}, {LedgerBook::fx(), 0.0, 3.21}}, "Accountant YE Adj Jnl",
+                     "Year-end adjustment", true);
+    book.add_journal("2025-03-31", {{"5040", 1.5, 0.0}, {LedgerBook::retained_earnings(), 0.0, 1.5}},
+                     "YEAR-END-CLOSING");
+    book.add_journal("", {{usd_code, 2.22, 0.0}, {LedgerBook::sales(), 0.0, 2.22}}, "UNDATED");
+}
+
+// What the revaluation gives by its rule, from the account balance the ledger reads line by line
+// and the foreign balance summed line by line.
+FxRevaluations revaluations_line_by_line(DatabaseService& db, const QString& date)
+{
+    FxRevaluations expected;
+    for (const Record& account :
+         db.query("SELECT id, name, coa_code, currency FROM bank_accounts WHERE currency <> 'GBP' ORDER BY id")) {
+        double foreign = 0.0;
+        db.query_each("SELECT amount FROM bank_transactions WHERE bank_account_id = ? AND transaction_date <= ? "
+                      "AND nominal_code IS NOT NULL ORDER BY id",
+                      {account.value("id"), date}, [&foreign](const RowView& row) { foreign += row.real(0); });
+        if (std::fabs(foreign) < 0.01)
+            continue;
+        const QString code = account.value("coa_code").toString();
+        const double home = db.get_account_balance(code, date);
+        const std::optional<double> rate = db.get_exchange_rate_to_default(account.value("currency").toString(), date);
+        if (!rate)
+            continue;
+        const double adjustment = round_money(foreign * *rate - home);
+        if (std::fabs(adjustment) < 0.01)
+            continue;
+        const FxRevaluation revaluation{code, adjustment, account.value("name").toString(),
+                                        account.value("currency").toString(), foreign, home, foreign * *rate};
+        auto same = std::find_if(expected.begin(), expected.end(),
+                                 [&](const FxRevaluation& r) { return r.coa_code == code; });
+        if (same != expected.end())
+            *same = revaluation;
+        else
+            expected.push_back(revaluation);
+    }
+    return expected;
+}
+
+TEST_F(LedgerTest, RevaluationOfAnAwkwardBookFollowsItsRuleOnEveryDayAndWhateverTheKeptFigures)
+{
+    build_awkward_foreign_book(book);
+    // Each date with the adjustments listed, by code, before and after a later dollar rate of
+    // 2025-05-01.
+    using Listed = QVector<QPair<QString, double>>;
+    const QString usd = LedgerBook::dollar_account();
+    const QString eur = QStringLiteral("5040");
+    const struct {
+        const char* date;
+        Listed before;
+        Listed after;
+    } cases[] = {
+        {"2024-12-31", {}, {}},
+        {"2025-01-03", {{usd, -2.15}}, {{usd, -2.15}}},
+        {"2025-02-14", {{usd, -2130.85}}, {{usd, -2130.85}}},
+        {"2025-02-15", {{usd, -2392.24}}, {{usd, -2392.24}}},
+        {"2025-03-31", {{usd, -2181.65}, {eur, -1.5}}, {{usd, -2181.65}, {eur, -1.5}}},
+        {"2025-05-05", {{usd, -2193.68}, {eur, 18.99}}, {{usd, -2190.6}, {eur, 20.11}}},
+        {"2025-06-30", {{usd, -2192.46}, {eur, 48.45}}, {{usd, -2192.9}, {eur, 49.57}}},
+        {"2026-01-01", {{usd, -2192.46}, {eur, 48.45}}, {{usd, -2192.9}, {eur, 49.57}}},
+    };
+    // Figures the file has not worked out yet, then worked out, then forgotten again by a rate.
+    for (int state = 0; state < 3; ++state) {
+        if (state == 1)
+            bank_line_figures::refresh(db());
+        if (state == 2)
+            book.add_rate("USD", "2025-05-01", 0.7911);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.date) + " state " + std::to_string(state));
+            const QString date = QString::fromLatin1(c.date);
+            const FxRevaluations actual = db().calculate_unrealized_fx_adjustments(date);
+            const FxRevaluations expected = revaluations_line_by_line(db(), date);
+            const Listed& listed = state == 2 ? c.after : c.before;
+            ASSERT_EQ(actual.size(), static_cast<size_t>(listed.size()));
+            ASSERT_EQ(actual.size(), expected.size());
+            for (size_t i = 0; i < actual.size(); ++i) {
+                EXPECT_EQ(actual[i].coa_code, expected[i].coa_code);
+                EXPECT_EQ(actual[i].account_name, expected[i].account_name);
+                EXPECT_EQ(actual[i].currency, expected[i].currency);
+                EXPECT_DOUBLE_EQ(actual[i].adjustment, expected[i].adjustment);
+                EXPECT_DOUBLE_EQ(actual[i].balance_in_default, expected[i].balance_in_default);
+                EXPECT_NEAR(actual[i].foreign_balance, expected[i].foreign_balance, 1e-9);
+                EXPECT_NEAR(actual[i].balance_at_report_rate, expected[i].balance_at_report_rate, 1e-9);
+                EXPECT_EQ(actual[i].coa_code, listed[static_cast<int>(i)].first);
+                EXPECT_DOUBLE_EQ(actual[i].adjustment, listed[static_cast<int>(i)].second);
+            }
+        }
+    }
 }
 
 TEST_F(LedgerTest, NetIncomeIsTheSignedSumOfEveryProfitAndLossAccount)

@@ -520,3 +520,110 @@ TEST_F(PurchaseCsvPageTest, OtherTabsSayWhatIsAvailable)
 }
 
 }  // namespace
+
+// A bill file of every kind of row into a book of bills in two currencies: what the import stores,
+// row by row (the bills' journals and their rates included), and its summary.
+TEST_F(PurchaseCsvTest, AnAwkwardBillFileStoresExactlyTheseRows)
+{
+    book.close_year(QStringLiteral("2023-12-31"));
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.79);
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-03-01"), 0.8);
+    bill(QStringLiteral("BILL-EXIST"), QStringLiteral("2024-03-01"), 100.0);
+    const QStringList before = testing_support::book_rows(db());
+    const trade::CsvImportResult result = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers,
+        {{"B-1", "SUP001 - Office Supplies Co", "2024-03-05", "2024-04-05", "250.00", "", "", "", "Ref A"},
+         {"B-2", "SUP002", "05/03/2024", "", "£1,234.50", "", "", "USD", ""},
+         {"B-3", "IT Solutions Ltd", "2024-03-06", "2024-04-06", "0", "", "", "", ""},
+         {"B-4", "Nobody", "2024-03-06", "", "10", "", "", "", ""},
+         {"BILL-EXIST", "SUP001", "2024-03-06", "", "10", "", "", "", ""},
+         {"B-5", "SUP001", "2023-12-15", "", "10", "", "", "", ""},
+         {"B-6", "SUP001", "2024-03-10", "2024-03-01", "10", "", "", "", ""},
+         {"B-7", "SUP001", "2024-03-10", "", "10", "", "", "XYZ", ""},
+         {"B-8", "SUP001", "2024-03-10", "", "abc", "", "", "", ""},
+         {"B-9", "SUP001", "1/4/24", "", "12.34", "", "", "", ""},
+         {"B-1", "SUP001", "2024-03-11", "", "5", "", "", "", ""},
+         {"B-10", "SUP002 - IT Solutions Ltd", "2024-03-12", "", "99.99", "", "Paid", "", ""},
+         {"B-11", "SUP002", "2024-03-13", "", "45.67", "", "", "USD", "Ref B"}});
+    const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
+    const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
+    EXPECT_EQ(summary, QStringLiteral(R"(5 imported
+Row 5: supplier not found: Nobody
+Row 6: number BILL-EXIST is already used
+Row 7: date 2023-12-15 is in a locked period
+Row 8: due date 2024-03-01 is before the date 2024-03-10
+Row 9: Unknown currency: XYZ
+Row 10: Total 'abc' is not an amount (write digits with a point for pence, such as 1250.00)
+Row 11: invalid date '1/4/24'
+Row 12: number B-1 is already used)"));
+    EXPECT_EQ(changes, QStringLiteral(R"(+ journal_day_totals: account_code=2045, credit=0, debit=1237.6, entry_date=2024-03-05, lines=2
++ journal_day_totals: account_code=6000, credit=1237.6, debit=0, entry_date=2024-03-05, lines=2
++ journal_day_totals: account_code=2045, credit=0, debit=0, entry_date=2024-03-06, lines=1
++ journal_day_totals: account_code=6000, credit=0, debit=0, entry_date=2024-03-06, lines=1
++ journal_day_totals: account_code=2045, credit=0, debit=99.99, entry_date=2024-03-12, lines=1
++ journal_day_totals: account_code=6000, credit=99.99, debit=0, entry_date=2024-03-12, lines=1
++ journal_day_totals: account_code=2045, credit=0, debit=36.54, entry_date=2024-03-13, lines=1
++ journal_day_totals: account_code=6000, credit=36.54, debit=0, entry_date=2024-03-13, lines=1
++ journal_entries: description=[System] Purchase Bill B-1, entry_date=2024-03-05, id=1, is_system=1, is_year_end=0, reference=B-1
++ journal_entries: description=[System] Purchase Bill B-2, entry_date=2024-03-05, id=2, is_system=1, is_year_end=0, reference=B-2
++ journal_entries: description=[System] Purchase Bill B-3, entry_date=2024-03-06, id=3, is_system=1, is_year_end=0, reference=B-3
++ journal_entries: description=[System] Purchase Bill B-10, entry_date=2024-03-12, id=4, is_system=1, is_year_end=0, reference=B-10
++ journal_entries: description=[System] Purchase Bill B-11, entry_date=2024-03-13, id=5, is_system=1, is_year_end=0, reference=B-11
++ journal_entry_lines: account_code=2045, credit=0, debit=250, description=Expense: B-1, id=1, journal_entry_id=1
++ journal_entry_lines: account_code=6000, credit=250, debit=0, description=Creditor: B-1, id=2, journal_entry_id=1
++ journal_entry_lines: account_code=2045, credit=0, debit=987.6, description=Expense: B-2, id=3, journal_entry_id=2
++ journal_entry_lines: account_code=6000, credit=987.6, debit=0, description=Creditor: B-2, id=4, journal_entry_id=2
++ journal_entry_lines: account_code=2045, credit=0, debit=0, description=Expense: B-3, id=5, journal_entry_id=3
++ journal_entry_lines: account_code=6000, credit=0, debit=0, description=Creditor: B-3, id=6, journal_entry_id=3
++ journal_entry_lines: account_code=2045, credit=0, debit=99.99, description=Expense: B-10, id=7, journal_entry_id=4
++ journal_entry_lines: account_code=6000, credit=99.99, debit=0, description=Creditor: B-10, id=8, journal_entry_id=4
++ journal_entry_lines: account_code=2045, credit=0, debit=36.54, description=Expense: B-11, id=9, journal_entry_id=5
++ journal_entry_lines: account_code=6000, credit=36.54, debit=0, description=Creditor: B-11, id=10, journal_entry_id=5
++ purchase_bill_lines: account_code=2045, bill_id=2, description=Imported from CSV, id=2, inventory_item_id=NULL, quantity=1, total=250, unit_price=250
++ purchase_bill_lines: account_code=2045, bill_id=3, description=Imported from CSV, id=3, inventory_item_id=NULL, quantity=1, total=1234.5, unit_price=1234.5
++ purchase_bill_lines: account_code=2045, bill_id=4, description=Imported from CSV, id=4, inventory_item_id=NULL, quantity=1, total=0, unit_price=0
++ purchase_bill_lines: account_code=2045, bill_id=5, description=Imported from CSV, id=5, inventory_item_id=NULL, quantity=1, total=99.99, unit_price=99.99
++ purchase_bill_lines: account_code=2045, bill_id=6, description=Imported from CSV, id=6, inventory_item_id=NULL, quantity=1, total=45.67, unit_price=45.67
++ purchase_bills: attachment_path=NULL, bill_date=2024-03-05, bill_number=B-1, converted_from_po_id=NULL, currency=GBP, due_date=2024-04-05, exchange_rate=1, id=2, paid_date=NULL, reference=Ref A, status=Outstanding, subtotal=250, supplier_id=1, total=250
++ purchase_bills: attachment_path=NULL, bill_date=2024-03-05, bill_number=B-2, converted_from_po_id=NULL, currency=USD, due_date=2024-03-05, exchange_rate=0.8, id=3, paid_date=NULL, reference=, status=Outstanding, subtotal=1234.5, supplier_id=2, total=1234.5
++ purchase_bills: attachment_path=NULL, bill_date=2024-03-06, bill_number=B-3, converted_from_po_id=NULL, currency=GBP, due_date=2024-04-06, exchange_rate=1, id=4, paid_date=NULL, reference=, status=Outstanding, subtotal=0, supplier_id=2, total=0
++ purchase_bills: attachment_path=NULL, bill_date=2024-03-12, bill_number=B-10, converted_from_po_id=NULL, currency=GBP, due_date=2024-03-12, exchange_rate=1, id=5, paid_date=NULL, reference=, status=Outstanding, subtotal=99.99, supplier_id=2, total=99.99
++ purchase_bills: attachment_path=NULL, bill_date=2024-03-13, bill_number=B-11, converted_from_po_id=NULL, currency=USD, due_date=2024-03-13, exchange_rate=0.8, id=6, paid_date=NULL, reference=Ref B, status=Outstanding, subtotal=45.67, supplier_id=2, total=45.67
++ sqlite_sequence: name=purchase_bills, seq=6
++ sqlite_sequence: name=purchase_bill_lines, seq=6
++ sqlite_sequence: name=journal_entries, seq=5
++ sqlite_sequence: name=journal_entry_lines, seq=10
+- sqlite_sequence: name=purchase_bills, seq=1
+- sqlite_sequence: name=purchase_bill_lines, seq=1)"));
+}
+
+// A supplier file of every kind of row into a book of suppliers: what the import stores.
+TEST_F(PurchaseCsvTest, AnAwkwardSupplierFileStoresExactlyTheseRows)
+{
+    const QStringList before = testing_support::book_rows(db());
+    const trade::CsvImportResult result = purchase::import_suppliers(
+        db(), purchase::supplier_csv_headers,
+        {{"SUP001", "Office Supplies Company", "Ann", "ann@example.com", "020 1", "GBP"},
+         {"SUP003", "New Supplier", "", "", "", ""},
+         {"sup001", "Lower Case Code", "", "", "", "EUR"},
+         {"SUP004", "Twice", "", "", "", "GBP"},
+         {"SUP004", "Twice Again", "", "", "", "GBP"},
+         {"SUP005", "", "", "", "", "GBP"},
+         {"SUP006", "Unknown Currency", "", "", "", "XYZ"},
+         {"", "", "", "", "", ""},
+         {"SUP002", "IT Solutions Ltd", "Bob", "", "", "USD"}});
+    const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
+    const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
+    EXPECT_EQ(summary, QStringLiteral(R"(4 imported
+Code SUP004 is on rows 5 and 6; none of them is imported
+Row 7: Code and Name are required!
+Row 8: Unknown currency: XYZ)"));
+    EXPECT_EQ(changes, QStringLiteral(R"(+ sqlite_sequence: name=suppliers, seq=4
++ suppliers: address=NULL, code=SUP001, contact_name=Ann, currency=GBP, email=ann@example.com, id=1, is_active=1, name=Office Supplies Company, payment_terms=NULL, phone=020 1
++ suppliers: address=NULL, code=SUP002, contact_name=Bob, currency=USD, email=, id=2, is_active=1, name=IT Solutions Ltd, payment_terms=NULL, phone=
++ suppliers: address=NULL, code=SUP003, contact_name=, currency=GBP, email=, id=3, is_active=1, name=New Supplier, payment_terms=NULL, phone=
++ suppliers: address=NULL, code=sup001, contact_name=, currency=EUR, email=, id=4, is_active=1, name=Lower Case Code, payment_terms=NULL, phone=
+- sqlite_sequence: name=suppliers, seq=2
+- suppliers: address=NULL, code=SUP001, contact_name=NULL, currency=GBP, email=NULL, id=1, is_active=1, name=Office Supplies Co, payment_terms=NULL, phone=NULL
+- suppliers: address=NULL, code=SUP002, contact_name=NULL, currency=USD, email=NULL, id=2, is_active=1, name=IT Solutions Ltd, payment_terms=NULL, phone=NULL)"));
+}

@@ -459,3 +459,85 @@ TEST_F(SalesCsvTest, TheProgramsOwnFilesImportBack)
                                                 "(SELECT * FROM sales_credit_notes ORDER BY id)")),
               QStringLiteral("CN-00001 Posted,CN-00002 Draft"));
 }
+
+// An invoice file of every kind of row into a book of invoices: what the import stores, row by
+// row, and its errors.
+TEST_F(SalesCsvTest, AnAwkwardInvoiceFileStoresExactlyTheseRows)
+{
+    book.close_year(QStringLiteral("2023-12-31"));
+    book.add_customer(QStringLiteral("US1"), QStringLiteral("Yankee Inc"), QStringLiteral("USD"));
+    book.add_invoice(QStringLiteral("INV-EXIST"), albion, QStringLiteral("2024-03-01"),
+                     {{SalesBook::sales(), 1.0, 100.0}});
+    const QStringList before = testing_support::book_rows(db());
+    const sales::CsvImportResult result = import_invoices(
+        {{"I-1", "UK1 - Albion Ltd", "2024-03-05", "2024-04-05", "250.00", "", "", "", "Ref A"},
+         {"I-2", "US1", "05/03/2024", "", "£1,234.50", "", "Invoiced", "usd", ""},
+         {"I-3", "Brent & Co", "2024-03-06", "2024-04-06", "0", "", "Paid", "", ""},
+         {"I-4", "Nobody", "2024-03-06", "", "10", "", "", "", ""},
+         {"INV-EXIST", "UK1", "2024-03-06", "", "10", "", "", "", ""},
+         {"I-5", "UK1", "2023-12-15", "", "10", "", "", "", ""},
+         {"I-6", "UK1", "2024-03-10", "2024-03-01", "10", "", "", "", ""},
+         {"I-7", "UK1", "2024-03-10", "", "10", "", "", "XYZ", ""},
+         {"I-8", "UK1", "2024-03-10", "", "abc", "", "", "", ""},
+         {"I-9", "UK1", "1/4/24", "", "12.34", "", "", "", ""},
+         {"I-1", "UK1", "2024-03-11", "", "5", "", "", "", ""},
+         {"", "UK1", "2024-03-11", "", "5", "", "", "", ""},
+         {"I-10", "UK2 - Brent & Co", "2024-03-12", "", "99.99", "", "Draft", "GBP", "Ref B"}});
+    const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
+    const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
+    EXPECT_EQ(summary, QStringLiteral(R"(5 imported
+Invoice I-4: Customer not found: Nobody
+Invoice INV-EXIST: already exists
+Invoice I-5: date 2023-12-15 is in locked period (year-end closed)
+Invoice I-6: due date 2024-03-01 cannot be before invoice date 2024-03-10
+Invoice I-8: Total 'abc' is not an amount (write digits with a point for pence, such as 1250.00)
+Invoice I-9: invalid date '1/4/24' (use DD/MM/YYYY or YYYY-MM-DD)
+Invoice I-1: already exists)"));
+    EXPECT_EQ(changes, QStringLiteral(R"(+ sales_invoice_lines: account_code=1000, description=Imported from CSV, id=2, inventory_item_id=NULL, invoice_id=2, quantity=1, total=250, unit_price=250
++ sales_invoice_lines: account_code=1000, description=Imported from CSV, id=3, inventory_item_id=NULL, invoice_id=3, quantity=1, total=1234.5, unit_price=1234.5
++ sales_invoice_lines: account_code=1000, description=Imported from CSV, id=4, inventory_item_id=NULL, invoice_id=4, quantity=1, total=0, unit_price=0
++ sales_invoice_lines: account_code=1000, description=Imported from CSV, id=5, inventory_item_id=NULL, invoice_id=5, quantity=1, total=10, unit_price=10
++ sales_invoice_lines: account_code=1000, description=Imported from CSV, id=6, inventory_item_id=NULL, invoice_id=6, quantity=1, total=99.99, unit_price=99.99
++ sales_invoices: converted_from_estimate_id=NULL, currency=GBP, customer_id=1, due_date=2024-04-05, exchange_rate=1, id=2, invoice_date=2024-03-05, invoice_number=I-1, paid_date=NULL, reference=Ref A, status=Draft, subtotal=250, total=250
++ sales_invoices: converted_from_estimate_id=NULL, currency=USD, customer_id=3, due_date=2024-03-05, exchange_rate=1, id=3, invoice_date=2024-03-05, invoice_number=I-2, paid_date=NULL, reference=, status=Draft, subtotal=1234.5, total=1234.5
++ sales_invoices: converted_from_estimate_id=NULL, currency=GBP, customer_id=2, due_date=2024-04-06, exchange_rate=1, id=4, invoice_date=2024-03-06, invoice_number=I-3, paid_date=NULL, reference=, status=Draft, subtotal=0, total=0
++ sales_invoices: converted_from_estimate_id=NULL, currency=GBP, customer_id=1, due_date=2024-03-10, exchange_rate=1, id=5, invoice_date=2024-03-10, invoice_number=I-7, paid_date=NULL, reference=, status=Draft, subtotal=10, total=10
++ sales_invoices: converted_from_estimate_id=NULL, currency=GBP, customer_id=2, due_date=2024-03-12, exchange_rate=1, id=6, invoice_date=2024-03-12, invoice_number=I-10, paid_date=NULL, reference=Ref B, status=Draft, subtotal=99.99, total=99.99
++ sqlite_sequence: name=sales_invoices, seq=6
++ sqlite_sequence: name=sales_invoice_lines, seq=6
+- sqlite_sequence: name=sales_invoices, seq=1
+- sqlite_sequence: name=sales_invoice_lines, seq=1)"));
+}
+
+// A customer file of every kind of row into a book of customers: what the import stores.
+TEST_F(SalesCsvTest, AnAwkwardCustomerFileStoresExactlyTheseRows)
+{
+    const QStringList before = testing_support::book_rows(db());
+    const sales::CsvImportResult result = sales::import_customers(
+        db(), sales::customer_csv_headers,
+        {{"UK1", "Albion Limited", "Ann", "ann@example.com", "020 1", "1,500.00", "GBP"},
+         {"UK3", "New Customer", "", "", "", "", ""},
+         {"uk1", "Lower Case Code", "", "", "", "0", "EUR"},
+         {"UK4", "Twice", "", "", "", "", "GBP"},
+         {"UK4", "Twice Again", "", "", "", "", "GBP"},
+         {"UK5", "", "", "", "", "", "GBP"},
+         {"UK6", "Negative Limit", "", "", "", "-5", "GBP"},
+         {"UK7", "Unknown Currency", "", "", "", "", "XYZ"},
+         {"", "", "", "", "", "", ""},
+         {"UK2", "Brent & Co", "Bob", "", "", "250", "USD"}});
+    const QString summary = QString::number(result.imported) + QStringLiteral(" imported\n") + result.errors.join('\n');
+    const QString changes = testing_support::changed_rows(before, testing_support::book_rows(db()));
+    EXPECT_EQ(summary, QStringLiteral(R"(4 imported
+Code UK4 is on rows 5 and 6; none of them is imported
+Row 7: Code and Name are required!
+Row 8: Credit Limit '-5' cannot be negative
+Row 9: Unknown currency: XYZ)"));
+    EXPECT_EQ(changes, QStringLiteral(R"(+ customers: address=NULL, code=UK1, contact_name=Ann, credit_limit=1500, currency=GBP, email=ann@example.com, id=1, is_active=1, name=Albion Limited, payment_terms=NULL, phone=020 1
++ customers: address=NULL, code=UK2, contact_name=Bob, credit_limit=250, currency=USD, email=, id=2, is_active=1, name=Brent & Co, payment_terms=NULL, phone=
++ customers: address=NULL, code=UK3, contact_name=, credit_limit=0, currency=GBP, email=, id=3, is_active=1, name=New Customer, payment_terms=NULL, phone=
++ customers: address=NULL, code=uk1, contact_name=, credit_limit=0, currency=EUR, email=, id=4, is_active=1, name=Lower Case Code, payment_terms=NULL, phone=
++ sqlite_sequence: name=customers, seq=4
+- customers: address=NULL, code=UK1, contact_name=NULL, credit_limit=0, currency=GBP, email=NULL, id=1, is_active=1, name=Albion Ltd, payment_terms=NULL, phone=NULL
+- customers: address=NULL, code=UK2, contact_name=NULL, credit_limit=0, currency=GBP, email=NULL, id=2, is_active=1, name=Brent & Co, payment_terms=NULL, phone=NULL
+- sqlite_sequence: name=customers, seq=2)"));
+}

@@ -2,6 +2,7 @@
 // and amounts are what a fresh count gives and the figures of the groups written are forgotten; an older
 // file, or one whose journal totals were made again, gets them at its opening.
 #include "support/fixtures.h"
+#include "support/generated_book.h"
 
 #include "storage/bank_line_totals.h"
 #include "storage/database.h"
@@ -78,6 +79,29 @@ protected:
     qint64 current = 0;
     qint64 savings = 0;
 };
+
+// An older book's opening counts them in one pass over the bank lines in the table's order: on a
+// book entered out of date order, with amounts as text, no nominal code, and an
+// account named by no whole number, they are what a fresh count gives.
+TEST_F(BankLineTotalsTest, AnAwkwardBookCountedAtItsOpeningIsAFreshCount)
+{
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 600;
+    shape.bank_lines = 2500;
+    testing_support::generate_book(db(), shape);
+    add_line(current, "2025-01-10", 0.1, QVariant(), "No code");
+    add_line(current, "2025-01-10", 0.2, QString(""), "Empty code");
+    db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+                 "VALUES (?, '2024-12-01', 'Text', '12.5', '1000'), (?, '2024-12-01', 'Not a number', 'abc', '1000'), "
+                 "('not an id', '2024-12-01', 'Odd', 3, '1000'), ('not an id', '2024-12-01', 'Odd', 4, '1000')",
+                 {current, current});
+    ASSERT_EQ(kept_groups(db()), counted_groups(db()));
+
+    bank_line_totals::drop(db().connection());
+    temp.reopen();
+    EXPECT_EQ(kept_groups(db()), counted_groups(db()));
+    EXPECT_GT(kept_groups(db()).size(), 1000);
+}
 
 TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndAmountsAndForgetsTheGroupsItTouched)
 {

@@ -2,6 +2,7 @@
 // they are what a fresh count of the lines gives, an older file gets them at its opening, and a
 // file whose triggers were changed gets them made again.
 #include "support/fixtures.h"
+#include "support/generated_book.h"
 
 #include "storage/database.h"
 #include "storage/journal_totals.h"
@@ -178,6 +179,39 @@ TEST_F(JournalTotalsTest, AFileWithoutThemGetsThemAtItsNextOpening)
     temp.reopen();
     EXPECT_EQ(kept_totals(db()), counted_totals(db()));
     EXPECT_FALSE(kept_totals(db()).isEmpty());
+}
+
+// An older book's opening counts them in one pass over the journals and one over the lines, in
+// each table's own order: on a book entered out of date order, with lines on no journal or on one
+// named by no whole number, amounts as text or missing, empty codes, journals far apart in id,
+// receipts and payments in any letter case sharing a day and reference, the closing, and journals
+// without lines, they are what a fresh count gives.
+TEST_F(JournalTotalsTest, AnAwkwardBookCountedAtItsOpeningIsAFreshCount)
+{
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 2000;
+    shape.bank_lines = 300;
+    testing_support::generate_book(db(), shape);
+    db().execute("INSERT INTO journal_entries (id, entry_date, reference) VALUES (1000000000000, '2024-02-29', "
+                 "'Pay-far'), (-5, '2023-06-01', 'PAY-9'), (-4, '', NULL)");
+    add_line(db(), 1000000000000, "5010", 0, 42.5);
+    add_line(db(), 1000000000000, "2000", 42.5, 0);
+    add_line(db(), -5, "6000", 9.99, 0);
+    add_line(db(), -4, "1000", 1, 1);
+    const qint64 twin = add_journal(db(), "2023-06-01", "PAY-9");
+    add_line(db(), twin, "6000", 0.01, 0);
+    add_line(db(), sale, QString(""), 1.5, 0);
+    add_line(db(), sale, "2000", "12.25", "abc");
+    add_line(db(), sale, "2100", QVariant(), QVariant());
+    add_line(db(), 777777, "3000", 5, 0);
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit) VALUES ('not an id', '3000', 6)");
+    add_journal(db(), "2025-04-04", "JNL-EMPTY");
+    ASSERT_EQ(kept_totals(db()), counted_totals(db()));
+
+    journal_totals::drop(db().connection());
+    temp.reopen();
+    EXPECT_EQ(kept_totals(db()), counted_totals(db()));
+    EXPECT_GT(kept_totals(db()).size(), 1000);
 }
 
 TEST_F(JournalTotalsTest, ChangedTriggersAreMadeAgainAndTheTotalsCountedAfresh)

@@ -1,5 +1,7 @@
 #include "support/database_dump.h"
 
+#include <QHash>
+
 namespace testing_support {
 
 QString dump_database(DatabaseService& db)
@@ -20,6 +22,50 @@ QString dump_database(DatabaseService& db)
             lines << table + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
         }
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList book_rows(DatabaseService& db)
+{
+    QStringList lines;
+    for (const Record& table :
+         db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString name = table.value("name").toString();
+        for (const Record& row : db.query(QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY rowid"))) {
+            QStringList cells;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+                if (it.key() == QLatin1String("created_at") || it.key() == QLatin1String("updated_at"))
+                    continue;
+                cells << it.key() + QLatin1Char('=') + (it.value().isNull() ? QStringLiteral("NULL") : it.value().toString());
+            }
+            lines << name + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
+        }
+    }
+    return lines;
+}
+
+QString changed_rows(const QStringList& before, const QStringList& after)
+{
+    // Each row once for each time it stands in the other list.
+    const auto missing_from = [](const QStringList& rows, const QStringList& other) {
+        QHash<QString, int> left;
+        for (const QString& row : other)
+            ++left[row];
+        QStringList missing;
+        for (const QString& row : rows) {
+            int& count = left[row];
+            if (count > 0)
+                --count;
+            else
+                missing << row;
+        }
+        return missing;
+    };
+    QStringList lines;
+    for (const QString& row : missing_from(after, before))
+        lines << QStringLiteral("+ ") + row;
+    for (const QString& row : missing_from(before, after))
+        lines << QStringLiteral("- ") + row;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -11,6 +11,13 @@ namespace testing_support {
 // exactly when nothing in the file changed.
 QString dump_database(DatabaseService& db);
 
+// Every row of every table as "table: column=value, ..." (columns by name, tables by name, rows
+// by rowid), without the columns the clock fills (created_at, updated_at).
+QStringList book_rows(DatabaseService& db);
+// What a write changed: the rows of `after` that `before` lacks, each "+ row", then the rows of
+// `before` that `after` lacks, each "- row", in their order.
+QString changed_rows(const QStringList& before, const QStringList& after);
+
 // One line per column as PRAGMA table_info reports it: "name TYPE", then " NN" for not null,
 // " =default" and " PK".
 QStringList column_layout(DatabaseService& db, const QString& table);

@@ -1,6 +1,7 @@
 #include "support/generated_book.h"
 
 #include "core/dates.h"
+#include "storage/bulk_write.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -534,40 +535,35 @@ void BookWriter::write_entry(const Entry& entry)
     }
 }
 
-// A large book is written fastest with a page cache that holds what a commit writes, the
-// statement journals of the triggers' inserts in memory, and no wait for the disk: it is made
-// again when lost. The connection's own settings come back after.
-class FastWrites {
+// A large book is written fastest with its page cache large and its savepoints' journals in
+// memory (BulkWriteScope), and without waiting for the disk at each commit: it is made again
+// when lost. The connection's own setting comes back after.
+class NoWaitForTheDisk {
 public:
-    explicit FastWrites(DatabaseService& db) : db_(db)
+    explicit NoWaitForTheDisk(DatabaseService& db)
+        : db_(db), synchronous_(db.query(QStringLiteral("PRAGMA synchronous")).first().first().toInt())
     {
-        for (const auto& [pragma, value] : kSettings) {
-            const QString name = QString::fromLatin1(pragma);
-            before_.append(db_.query(QStringLiteral("PRAGMA ") + name).first().first().toString());
-            db_.execute(QStringLiteral("PRAGMA %1 = %2").arg(name, QLatin1String(value)));
-        }
+        db_.execute(QStringLiteral("PRAGMA synchronous = OFF"));
     }
-    ~FastWrites()
+    ~NoWaitForTheDisk()
     {
         try {
-            for (int i = 0; i < before_.size(); ++i)
-                db_.execute(QStringLiteral("PRAGMA %1 = %2").arg(QLatin1String(kSettings[i].first), before_.at(i)));
+            db_.execute(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous_));
         } catch (const DatabaseError&) {
         }
     }
-    FastWrites(const FastWrites&) = delete;
-    FastWrites& operator=(const FastWrites&) = delete;
+    NoWaitForTheDisk(const NoWaitForTheDisk&) = delete;
+    NoWaitForTheDisk& operator=(const NoWaitForTheDisk&) = delete;
 
 private:
-    static constexpr std::pair<const char*, const char*> kSettings[] = {
-        {"cache_size", "-131072"}, {"synchronous", "OFF"}, {"temp_store", "MEMORY"}};
     DatabaseService& db_;
-    QStringList before_;
+    int synchronous_;
 };
 
 GeneratedBookCounts BookWriter::write()
 {
-    const FastWrites fast(db_);
+    const BulkWriteScope bulk(db_);
+    const NoWaitForTheDisk no_wait(db_);
     {
         TransactionScope scope(db_);
         if (shape_.documents)

@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/app_clock.h"
 #include "core/csv_columns.h"
 #include "core/dates.h"
 #include "core/error_text.h"
@@ -587,12 +588,8 @@ struct FallbackAccount {
 class StatementImport {
 public:
     StatementImport(DatabaseService& db, qint64 account_id, const StatementColumns& columns)
-        : db_(db), account_id_(account_id), columns_(columns), period_lock_(db)
+        : db_(db), account_id_(account_id), columns_(columns), period_lock_(db), today_(app_clock::now().date())
     {
-        db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
-                                     "WHERE bank_account_id = ?"),
-                      {account_id},
-                      [&](const RowView& row) { existing_[line_key(row.text(0), row.text(1))].append(row.real(2)); });
         db.query_each(QStringLiteral("SELECT trim(code) FROM chart_of_accounts WHERE is_active = 1"), {},
                       [&](const RowView& row) { active_codes_.insert(row.text(0)); });
     }
@@ -618,14 +615,20 @@ private:
     // The account that takes a row without an active nominal code of its own.
     FallbackAccount& fallback_for(const QString& lower_description);
     void refuse_for_fallback(FallbackAccount& account, int row_number);
+    // The amounts of the account's lines of the day with the description, those stored earlier in
+    // the file included. A day's lines are read the first time a row of that day asks: an account
+    // of years of lines is read only on the days the file holds.
+    QVector<double>& same_day_lines(const QString& date, const QString& description);
 
     DatabaseService& db_;
     qint64 account_id_;
     const StatementColumns& columns_;
     const PeriodLock period_lock_;
+    const QDate today_;
     // The account's lines by day and description, with their amounts: a row is a duplicate of one
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing_;
+    QSet<QString> days_read_;
     QSet<QString> active_codes_;
     TouchedBankDays touched_;
     std::optional<FallbackAccount> suspense_;
@@ -647,7 +650,7 @@ QString StatementImport::row_date(int row_number, const QStringList& row)
                              QStringLiteral("' is not a date (write it as dd/mm/yyyy)"));
         return {};
     }
-    if (is_more_than_a_year_ahead(date_from_text(date))) {
+    if (is_more_than_a_year_ahead(date_from_text(date), today_)) {
         fail(row_number, future_date_error(columns_.header_of(columns_.date), date_cell));
         return {};
     }
@@ -714,7 +717,7 @@ void StatementImport::import_row(int index, const QStringList& row)
                              QStringLiteral(" is in a locked period (year-end closed)"));
         return;
     }
-    QVector<double>& same_day = existing_[line_key(date, description)];
+    QVector<double>& same_day = same_day_lines(date, description);
     const bool duplicate = std::any_of(same_day.cbegin(), same_day.cend(),
                                        [&](double stored) { return std::abs(stored - *amount.value) < 0.01; });
     if (duplicate) {
@@ -743,6 +746,18 @@ void StatementImport::import_row(int index, const QStringList& row)
     } catch (const std::exception& error) {
         fail(row_number, error_text(error));
     }
+}
+
+QVector<double>& StatementImport::same_day_lines(const QString& date, const QString& description)
+{
+    if (!days_read_.contains(date)) {
+        days_read_.insert(date);
+        db_.query_each(QStringLiteral("SELECT IFNULL(description, ''), amount FROM bank_transactions "
+                                      "WHERE bank_account_id = ? AND transaction_date = ? ORDER BY id"),
+                       {account_id_, date},
+                       [&](const RowView& row) { existing_[line_key(date, row.text(0))].append(row.real(1)); });
+    }
+    return existing_[line_key(date, description)];
 }
 
 UserMessage StatementImport::summary() const

@@ -109,10 +109,14 @@ private:
 
 // Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
 // is a credit to the nominal account. Lines with an empty code name no account; `in_use` takes
-// every code a line stores, those included. One account's lines come in the order of their ids as
-// every account's do, so that its sum is the same to the last bit either way. (An index of the
-// lines by nominal account would read them faster but made a bank statement's import twice as
-// slow.)
+// every code a line stores, those included. Read by bank account, day and nominal code from the
+// kept day totals (storage/bank_line_totals.h), whose `converted` figure is this sum of the
+// group's lines; the lines of a group without it (not worked out since a change, or of a bank
+// account that is gone) are read on their own. An account's sum comes out the same to the last
+// bit whether it is read alone or with the others.
+// Past this many groups to read on their own, one pass over every line.
+constexpr size_t kFewGroupsAlone = 2000;
+
 void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_code, QHash<QString, double>& balances,
                      QSet<QString>* in_use)
 {
@@ -124,30 +128,80 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
     });
     const CurrencyConverter::DayRates& home = converter.day_rates(QString());
     CodeSums sums(only_code);
-    qint64 last_account = -1;
-    const CurrencyConverter::DayRates* rates = &home;
-    db.query_each(QStringLiteral("SELECT nominal_code, bank_account_id, transaction_date, amount FROM bank_transactions "
-                                 "WHERE nominal_code IS NOT NULL") +
-                      (only_code ? QStringLiteral(" AND nominal_code = ?") : QString()) +
-                      QStringLiteral(" ORDER BY id"),
+    struct Group {
+        qint64 account = 0;
+        QString date;
+        QString code;
+    };
+    std::vector<Group> read_alone;
+    std::vector<Group> empty_code;
+    db.query_each(QStringLiteral("SELECT bank_account_id, transaction_date, nominal_code, postings IS NOT NULL, "
+                                 "converted FROM bank_line_day_totals") +
+                      (only_code ? QStringLiteral(" WHERE nominal_code = ?") : QString()) +
+                      QStringLiteral(" ORDER BY rowid"),
                   only_code ? QVariantList{*only_code} : QVariantList(), [&](const RowView& row) {
-                      const std::string_view code = row.utf8(0);
+                      const std::string_view code = row.utf8(2);
                       if (!sums.keeps(code))
                           return;
+                      const qint64 account = row.integer(0);
+                      // The group of no code also holds the lines of none.
                       if (code.empty()) {
-                          sums.name(code);
+                          empty_code.push_back({account, row.text(1), QString()});
                           return;
                       }
-                      const qint64 account = row.integer(1);
-                      if (account != last_account) {
-                          rates = rates_of_account.value(account, &home);
-                          last_account = account;
-                      }
-                      // A home-currency line needs no day: its date is not even read.
-                      const double amount = row.real(3);
-                      sums.add(code, -(rates->is_home ? round_money(amount)
-                                                      : converter.convert(amount, *rates, row.utf8(2))));
+                      if (row.integer(3) != 0 && !row.is_null(4) && rates_of_account.contains(account))
+                          sums.add(code, -row.real(4));
+                      else
+                          read_alone.push_back({account, row.text(1), row.text(2)});
                   });
+    // Each group's lines summed in the order of their ids, then added to their account as one.
+    const auto line_amount = [&](const CurrencyConverter::DayRates* rates, const RowView& row) {
+        // A home-currency line needs no day: its date is not even read.
+        const double amount = row.real(0);
+        return -(rates->is_home ? round_money(amount) : converter.convert(amount, *rates, row.utf8(1)));
+    };
+    if (read_alone.size() > kFewGroupsAlone) {
+        // Many groups without figures (a file whose figures were never worked out): one pass over
+        // the lines costs less than a look-up per group.
+        QHash<QString, double> group_sums;
+        const auto key = [](qint64 account, const QString& date, const QString& code) -> QString {
+            return QString::number(account) + QLatin1Char('|') + date + QLatin1Char('|') + code;
+        };
+        for (const Group& group : read_alone)
+            group_sums.insert(key(group.account, group.date, group.code), 0.0);
+        db.query_each(QStringLiteral("SELECT amount, transaction_date, bank_account_id, nominal_code FROM "
+                                     "bank_transactions WHERE nominal_code IS NOT NULL ORDER BY id"),
+                      {}, [&](const RowView& row) {
+                          const auto sum = group_sums.find(key(row.integer(2), row.text(1), row.text(3)));
+                          if (sum != group_sums.end())
+                              *sum += line_amount(rates_of_account.value(row.integer(2), &home), row);
+                      });
+        for (const Group& group : read_alone) {
+            const QByteArray code = group.code.toUtf8();
+            sums.add(std::string_view(code.constData(), static_cast<size_t>(code.size())),
+                     group_sums.value(key(group.account, group.date, group.code)));
+        }
+    } else {
+        for (const Group& group : read_alone) {
+            const CurrencyConverter::DayRates* rates = rates_of_account.value(group.account, &home);
+            double sum = 0.0;
+            db.query_each(QStringLiteral("SELECT amount, transaction_date FROM bank_transactions WHERE "
+                                         "bank_account_id = ? AND transaction_date = ? AND nominal_code = ? ORDER BY id"),
+                          {group.account, group.date, group.code},
+                          [&](const RowView& row) { sum += line_amount(rates, row); });
+            const QByteArray code = group.code.toUtf8();
+            sums.add(std::string_view(code.constData(), static_cast<size_t>(code.size())), sum);
+        }
+    }
+    for (const Group& group : empty_code) {
+        if (!db.query(QStringLiteral("SELECT 1 FROM bank_transactions WHERE bank_account_id = ? AND "
+                                     "transaction_date = ? AND nominal_code = '' LIMIT 1"),
+                      {group.account, group.date})
+                 .isEmpty()) {
+            sums.name(std::string_view());
+            break;
+        }
+    }
     sums.hand_over(balances, in_use);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/app_clock.h"
 #include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/dates.h"
@@ -12,6 +13,7 @@
 #include "ledger/year_end_closing.h"
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
+#include "storage/bulk_write.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
 
@@ -166,34 +168,12 @@ public:
         QString type;
     };
 
-    JournalBook(DatabaseService& db, const QVector<ImportGroup>& groups) : period_lock_(db)
+    explicit JournalBook(DatabaseService& db) : db_(db), period_lock_(db), today_(app_clock::now().date())
     {
         db.query_each(QStringLiteral("SELECT code, IFNULL(is_active, 0), name, type FROM chart_of_accounts"), {},
                       [this](const RowView& row) {
                           accounts_.insert(row.text(0), {row.integer(1) == 1, row.text(2), row.text(3)});
                       });
-        QString first;
-        QString last;
-        for (const ImportGroup& group : groups) {
-            const QString date = _file_date(group.date);
-            if (date.isEmpty())
-                continue;
-            if (first.isEmpty() || date < first)
-                first = date;
-            if (last.isEmpty() || date > last)
-                last = date;
-        }
-        if (first.isEmpty())
-            return;
-        db.query_each(
-            QStringLiteral("SELECT je.entry_date, coalesce(je.reference, ''), coalesce(je.description, ''), "
-                           "SUM(CASE WHEN jel.debit > 0 THEN jel.debit ELSE 0 END), "
-                           "SUM(CASE WHEN jel.credit > 0 THEN jel.credit ELSE 0 END) "
-                           "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
-                           "WHERE je.entry_date BETWEEN ? AND ? GROUP BY je.id"),
-            {first, last}, [this](const RowView& row) {
-                stored_[key(row.text(0), row.text(1), row.text(2))].append({row.real(3), row.real(4)});
-            });
     }
 
     const Account* account(const QString& code) const
@@ -202,37 +182,40 @@ public:
         return found == accounts_.constEnd() ? nullptr : &found.value();
     }
     bool is_locked(const QString& date) const { return period_lock_.is_locked(date); }
-    // A stored journal of the same date, reference and description whose positive debits and
-    // credits each come within a penny of these.
+    bool is_far_ahead(const QString& date) const { return is_more_than_a_year_ahead(date_from_text(date), today_); }
+    // A stored journal of the same date, reference and description (none counting as empty)
+    // whose positive debits and credits each come within a penny of these, those stored earlier in
+    // the import included. Found through the index of references and dates: only the few journals
+    // of that reference and day are read, however many the book holds.
     bool is_duplicate(const QString& date, const QString& reference, const QString& description, double debit,
                       double credit) const
     {
-        for (const auto& [debits, credits] : stored_.value(key(date, reference, description))) {
-            if (qAbs(debits - debit) < 0.01 && qAbs(credits - credit) < 0.01)
-                return true;
-        }
-        return false;
-    }
-    void add(const QString& date, const QString& reference, const QString& description, const ImportGroup& group)
-    {
-        double debits = 0.0;
-        double credits = 0.0;
-        for (const JournalLine& line : group.lines) {
-            debits += line.debit > 0 ? line.debit : 0.0;
-            credits += line.credit > 0 ? line.credit : 0.0;
-        }
-        stored_[key(date, reference, description)].append({debits, credits});
+        bool found = false;
+        const auto look = [&](const QString& where, const QVariantList& params) {
+            db_.query_each(QStringLiteral("SELECT coalesce(e.description, ''), "
+                                          "(SELECT SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) FROM "
+                                          "journal_entry_lines l WHERE l.journal_entry_id = e.id), "
+                                          "(SELECT SUM(CASE WHEN l.credit > 0 THEN l.credit ELSE 0 END) FROM "
+                                          "journal_entry_lines l WHERE l.journal_entry_id = e.id) "
+                                          "FROM journal_entries e WHERE ") +
+                               where,
+                           params, [&](const RowView& row) {
+                               if (!found && row.text(0) == description && qAbs(row.real(1) - debit) < 0.01 &&
+                                   qAbs(row.real(2) - credit) < 0.01)
+                                   found = true;
+                           });
+        };
+        look(QStringLiteral("e.reference = ? AND e.entry_date = ?"), {reference, date});
+        if (!found && reference.isEmpty())
+            look(QStringLiteral("e.reference IS NULL AND e.entry_date = ?"), {date});
+        return found;
     }
 
 private:
-    static QString key(const QString& date, const QString& reference, const QString& description)
-    {
-        return date + QChar(0x1f) + reference + QChar(0x1f) + description;
-    }
-
+    DatabaseService& db_;
     PeriodLock period_lock_;
+    const QDate today_;
     QHash<QString, Account> accounts_;
-    QHash<QString, QVector<std::pair<double, double>>> stored_;
 };
 
 QString _duplicate_detail(const ImportGroup& group)
@@ -536,7 +519,7 @@ QString _regular_group_error(const ImportGroup& group, const JournalBook& book, 
     stored_date = _file_date(group.date);
     if (stored_date.isEmpty())
         return QStringLiteral("Invalid date format for %1").arg(date);
-    if (is_more_than_a_year_ahead(date_from_text(stored_date)))
+    if (book.is_far_ahead(stored_date))
         return future_date_error(QStringLiteral("Journal date"), group.date);
     if (book.is_locked(stored_date))
         return QStringLiteral("Journal date %1 is locked (on or before year-end closing date)").arg(date);
@@ -586,7 +569,7 @@ QString _accountant_group_error(const ImportGroup& group, const JournalBook& boo
     stored_date = _file_date(group.date);
     if (stored_date.isEmpty())
         return QStringLiteral("Invalid date format for %1").arg(date);
-    if (is_more_than_a_year_ahead(date_from_text(stored_date)))
+    if (book.is_far_ahead(stored_date))
         return future_date_error(QStringLiteral("Journal date"), group.date);
     for (const JournalLine& line : group.lines) {
         if (!book.account(line.account_code))
@@ -672,8 +655,10 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
     }
 
     // One transaction for the file: a Cancel leaves the books as they were.
+    // The savepoints' journals of the triggers in memory, and room for the changed pages.
+    const BulkWriteScope bulk(db);
     TransactionScope whole(db);
-    JournalBook book(db, groups);
+    JournalBook book(db);
     ImportSteps steps(progress, groups.size());
     QStringList errors;
     QStringList duplicates;
@@ -694,7 +679,6 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
         }
         try {
             save_journal(db, std::nullopt, stored_date, group.reference, group.description, group.lines);
-            book.add(stored_date, group.reference, group.description, group);
             ++outcome.imported;
         } catch (const std::exception& error) {
             errors.append(QStringLiteral("Failed to import journal entry for %1 (Ref: %2): %3")
@@ -737,8 +721,9 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
 
     // The journals and the closings they put out of date change together: a closing that
     // cannot be redone keeps none of them, and a Cancel none either.
+    const BulkWriteScope bulk(db);
     TransactionScope scope(db);
-    JournalBook book(db, groups);
+    JournalBook book(db);
     ImportSteps steps(progress, groups.size());
     QString earliest_date;
     QStringList duplicates;
@@ -768,7 +753,6 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         }
         try {
             save_journal(db, std::nullopt, stored_date, group.reference, stored_description, group.lines);
-            book.add(stored_date, group.reference, stored_description, group);
             ++outcome.imported;
             if (earliest_date.isEmpty() || stored_date < earliest_date)
                 earliest_date = stored_date;

@@ -6,6 +6,7 @@
 #include "storage/money.h"
 #include "storage/sql_marks.h"
 #include "storage/system_journals.h"
+#include "storage/text_numbers.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace journals {
 
@@ -279,43 +281,132 @@ QVector<JournalRecord> load_journals_by_id(DatabaseService& db, const QVector<qi
     return in_order_of(ids, found);
 }
 
+namespace {
+
+// The hide switch's test on a journal's stored texts, as the list's statement makes it
+// (system_journals::hidden_condition: a prefix LIKE, which folds ASCII letters only, and the one
+// exact reference), on the bytes of each row without making strings.
+class HiddenTest {
+public:
+    HiddenTest()
+    {
+        for (const QString& prefix : system_journals::description_prefixes())
+            descriptions_.push_back(_ascii_lower(prefix).toStdString());
+        for (const QString& prefix : system_journals::reference_prefixes())
+            references_.push_back(_ascii_lower(prefix).toStdString());
+        exact_ = system_journals::exact_reference().toStdString();
+    }
+
+    bool hidden(std::string_view reference, std::string_view description) const
+    {
+        return _begins_with_any(description, descriptions_) || _begins_with_any(reference, references_) ||
+               reference == exact_;
+    }
+
+private:
+    static bool _begins_with_any(std::string_view text, const std::vector<std::string>& prefixes)
+    {
+        for (const std::string& prefix : prefixes) {
+            if (text.size() < prefix.size())
+                continue;
+            size_t i = 0;
+            while (i < prefix.size() && _folded(text[i]) == prefix[i])
+                ++i;
+            if (i == prefix.size())
+                return true;
+        }
+        return false;
+    }
+    static char _folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+    std::vector<std::string> descriptions_;
+    std::vector<std::string> references_;
+    std::string exact_;
+};
+
+// The storage classes of a date as the list's order ranks them (SQLite's: none, then text, then
+// bytes), each class then by its bytes.
+enum DateClass { NoDate = 0, TextDate = 1, ByteDate = 2 };
+
+}  // namespace
+
 std::optional<QVector<qint64>> search_journal_list(SqliteConnection& connection, bool hide_system,
                                                    const QString& search_text,
                                                    const std::function<bool()>& abandoned)
 {
-    // Each stretch is a read of its own: a writer on the window's connection waits at most one
-    // stretch for a book that is not in WAL mode.
+    // The table is read in its own order: in the list's order a book whose ids are not in date
+    // order (entered late, imported) would be read a journal at a time from anywhere in the file.
+    // The matches are then put in the list's order. Each stretch is a read of its own: a writer on
+    // the window's connection waits at most one stretch for a book that is not in WAL mode.
     constexpr int kStretch = 20000;
     const SearchMatcher matcher(search_text);
-    QVector<qint64> ids;
-    std::optional<JournalListPosition> after;
+    const HiddenTest hidden_test;
+    struct Match {
+        qint64 id;
+        int date;  // a number of the class's TextNumbers
+        DateClass date_class;
+    };
+    std::vector<Match> matches;
+    TextNumbers dates[3];
+    std::optional<qint64> after;
     for (;;) {
         if (abandoned())
             return std::nullopt;
         QVariantList params;
-        QString where = _list_where(hide_system);
-        if (after)
-            where = _and(where, _after_condition(params, *after));
+        QString where;
+        if (after) {
+            where = QStringLiteral(" WHERE je.id > ?");
+            params << *after;
+        }
         params << kStretch;
         int read = 0;
-        JournalListPosition last;
-        connection.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description "
-                                             "FROM journal_entries je") +
-                                  where + kListOrder + QStringLiteral(" LIMIT ?"),
+        connection.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description, "
+                                             "CASE typeof(je.entry_date) WHEN 'null' THEN 0 WHEN 'blob' THEN 2 "
+                                             "ELSE 1 END FROM journal_entries je") +
+                                  where + QStringLiteral(" ORDER BY je.id LIMIT ?"),
                               params, [&](const RowView& row) {
                                   ++read;
                                   const qint64 id = row.integer(0);
+                                  after = id;
+                                  const std::string_view reference = row.utf8(2);
+                                  const std::string_view description = row.utf8(3);
+                                  if (hide_system && hidden_test.hidden(reference, description))
+                                      return;
                                   const std::string_view date = row.utf8(1);
-                                  if (matcher.matches(row.utf8(2), row.utf8(3), date))
-                                      ids.append(id);
-                                  last.id = id;
-                                  if (read == kStretch)
-                                      last.entry_date = QString::fromUtf8(date.data(), static_cast<int>(date.size()));
+                                  if (!matcher.matches(reference, description, date))
+                                      return;
+                                  const auto date_class = static_cast<DateClass>(row.integer(4));
+                                  matches.push_back({id, dates[date_class].number(date), date_class});
                               });
         if (read < kStretch)
-            return ids;
-        after = last;
+            break;
     }
+    // The list's order, newest date first, then newest id: the dates ranked, the matches put in
+    // their date's place; the matches of one date were read oldest id first.
+    std::vector<int> rank[3];
+    int ranks = 0;
+    for (const DateClass date_class : {NoDate, TextDate, ByteDate}) {
+        const TextNumbers& texts = dates[date_class];
+        std::vector<int> order(static_cast<size_t>(texts.size()));
+        for (int i = 0; i < texts.size(); ++i)
+            order[static_cast<size_t>(i)] = i;
+        std::sort(order.begin(), order.end(), [&texts](int a, int b) { return texts.text(a) < texts.text(b); });
+        rank[date_class].resize(order.size());
+        for (const int number : order)
+            rank[date_class][static_cast<size_t>(number)] = ranks++;
+    }
+    std::vector<int> start_of(static_cast<size_t>(ranks) + 1, 0);
+    for (const Match& match : matches)
+        ++start_of[static_cast<size_t>(ranks - rank[match.date_class][static_cast<size_t>(match.date)])];
+    for (size_t i = 1; i < start_of.size(); ++i)
+        start_of[i] += start_of[i - 1];
+    // start_of[r] now ends the place of the r-th date from the newest (counted from 1).
+    QVector<qint64> ids(static_cast<int>(matches.size()));
+    for (const Match& match : matches) {
+        const size_t place = static_cast<size_t>(ranks - rank[match.date_class][static_cast<size_t>(match.date)]);
+        ids[--start_of[place]] = match.id;
+    }
+    return ids;
 }
 
 QString journal_display_date(const QString& stored_date)

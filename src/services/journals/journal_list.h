@@ -70,8 +70,9 @@ QVector<qint64> load_journal_list_ids(DatabaseService& db, bool hide_system);
 QVector<JournalRecord> load_journals_by_id(DatabaseService& db, const QVector<qint64>& ids);
 
 // The ids of the journals of the list that the search keeps (journal_matches_search), in the
-// list's order. A scan of every journal the hide switch leaves, read a stretch at a time so that
-// a writer never waits on it for long; it stops as soon as `abandoned` says so between stretches,
+// list's order. A scan of every journal in the table's own order (whatever the order of their ids
+// and dates), the hide switch's test made on each, read a stretch at a time so that a writer
+// never waits on it for long; it stops as soon as `abandoned` says so between stretches,
 // returning nothing. Runs on the connection it is given, which the search's own thread made.
 std::optional<QVector<qint64>> search_journal_list(SqliteConnection& connection, bool hide_system,
                                                    const QString& search_text,

@@ -1,6 +1,7 @@
 #include "services/purchase/purchase_csv.h"
 
 #include "core/amount_cells.h"
+#include "core/app_clock.h"
 #include "core/dates.h"
 #include "ledger/year_end_closing.h"
 #include "services/purchase/bill_journal.h"
@@ -11,6 +12,9 @@
 #include "storage/database.h"
 #include "storage/money.h"
 
+#include <QDate>
+
+#include <optional>
 #include <stdexcept>
 
 namespace purchase {
@@ -61,10 +65,12 @@ struct NamedBill {
 struct ImportBook {
     ImportBook(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout)
         : suppliers(db, trade::purchase_ledger()),
-          numbers(trade::document_numbers(db, layout.table, QStringLiteral("0"))),
+          numbers(db, layout.table, QStringLiteral("0")),
           currencies(known_currencies(db)),
           period_lock(db),
-          home(home_currency(db))
+          today(app_clock::now().date()),
+          home(home_currency(db)),
+          db_(db)
     {
         if (kind == PurchaseCsvKind::Bill) {
             journal.control_account = trade::purchase_ledger().posting.control_account(db);
@@ -73,14 +79,18 @@ struct ImportBook {
         }
         db.query_each(QStringLiteral("SELECT id, IFNULL(TRIM(currency), '') FROM suppliers"), {},
                       [this](const RowView& row) { supplier_currencies.insert(row.integer(0), row.text(1)); });
-        if (kind != PurchaseCsvKind::DebitNote)
-            return;
-        db.query_each(QStringLiteral("SELECT bill_number, id, supplier_id, IFNULL(TRIM(currency), '') FROM purchase_bills "
-                                     "ORDER BY rowid"),
-                      {}, [this](const RowView& row) {
-                          if (!bills.contains(row.text(0)))
-                              bills.insert(row.text(0), {row.integer(1), row.integer(2), row.text(3)});
-                      });
+    }
+    // The bill of the number, asked of the bills' index of numbers: a note's file names a few of
+    // the many bills a book may hold.
+    std::optional<NamedBill> bill(const QString& number) const
+    {
+        std::optional<NamedBill> found;
+        db_.query_each(QStringLiteral("SELECT id, supplier_id, IFNULL(TRIM(currency), '') FROM purchase_bills "
+                                      "WHERE bill_number = ? LIMIT 1"),
+                       {number}, [&found](const RowView& row) {
+                           found = NamedBill{row.integer(0), row.integer(1), row.text(2)};
+                       });
+        return found;
     }
     // An order or a note is in its supplier's currency, the home currency for a supplier without one.
     QString supplier_currency(qint64 supplier_id) const
@@ -90,14 +100,18 @@ struct ImportBook {
     }
 
     trade::PartyIndex suppliers;
-    QHash<QString, bool> numbers;
+    trade::DocumentNumbers numbers;
     QSet<QString> currencies;
     PeriodLock period_lock;
+    // The clock's date, read once for the whole file.
+    QDate today;
     QString home;
     // The bills' journals: the creditors account and the home currency, read once.
     BillJournalOptions journal;
     QHash<qint64, QString> supplier_currencies;
-    QHash<QString, NamedBill> bills;
+
+private:
+    DatabaseService& db_;
 };
 
 // A row's cells once checked; `reason` says why it is refused.
@@ -153,10 +167,10 @@ QString read_named_bill(const ImportBook& book, const DocumentColumns& c, const 
     const QString bill_number = csv_cell(row, c.link);
     if (bill_number.isEmpty())
         return QString();
-    const auto bill = book.bills.constFind(bill_number);
-    if (bill == book.bills.constEnd())
+    const std::optional<NamedBill> bill = book.bill(bill_number);
+    if (!bill)
         return QStringLiteral("Bill # '") + echoed_cell(bill_number) + QStringLiteral("' is no bill of these books");
-    checked.bill = bill.value();
+    checked.bill = bill;
     return QString();
 }
 
@@ -192,7 +206,7 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         return checked;
     }
     checked.supplier_id = *supplier;
-    if (book.numbers.contains(checked.number)) {
+    if (book.numbers.deleted(checked.number)) {
         checked.reason = QStringLiteral("number ") + echoed_cell(checked.number) + QStringLiteral(" is already used");
         return checked;
     }
@@ -202,7 +216,7 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         return checked;
     }
     checked.date = *date;
-    if (is_more_than_a_year_ahead(date_from_text(checked.date))) {
+    if (is_more_than_a_year_ahead(date_from_text(checked.date), book.today)) {
         checked.reason = future_date_error(QStringLiteral("Date"), date_cell);
         return checked;
     }
@@ -371,8 +385,6 @@ trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kin
             if (!checked.reason.isEmpty())
                 return {false, row_error(line, checked.reason)};
             store_row(db, book, kind, layout, columns, row, checked, account);
-            // Stored documents count as existing for the rows after them.
-            book.numbers.insert(checked.number, false);
             return {true, QString()};
         },
         progress);

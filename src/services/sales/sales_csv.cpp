@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/app_clock.h"
 #include "core/dates.h"
 #include "ledger/numbering.h"
 #include "ledger/year_end_closing.h"
@@ -10,7 +11,10 @@
 #include "storage/database.h"
 #include "storage/money.h"
 
+#include <QDate>
+
 #include <exception>
+#include <optional>
 
 namespace sales {
 
@@ -62,34 +66,69 @@ using DocumentColumns = trade::DocumentCsvColumns;
 // What an import of documents reads once instead of on every row; the import adds what it stores.
 struct ImportBook {
     ImportBook(DatabaseService& db, CsvDocumentKind kind, const DocumentTable& t)
-        : customers(db, trade::sales_ledger()), currencies(known_currencies(db)), period_lock(db)
+        : customers(db, trade::sales_ledger()),
+          currencies(known_currencies(db)),
+          period_lock(db),
+          today(app_clock::now().date()),
+          // Numbers are unique over deleted documents too, which wait in Deleted Items.
+          numbers(db, t.table,
+                  kind == CsvDocumentKind::Invoice ? QStringLiteral("0")
+                                                   : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')")),
+          db_(db)
     {
-        // Numbers are unique over deleted documents too, which wait in Deleted Items.
-        numbers = trade::document_numbers(db, t.table,
-                                          kind == CsvDocumentKind::Invoice
-                                              ? QStringLiteral("0")
-                                              : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')"));
-        if (kind == CsvDocumentKind::Estimate)
+        if (kind != CsvDocumentKind::Invoice)
             return;
+        // Every invoice's numeric part, read from the stored bytes: a book may hold hundreds of
+        // thousands, and only the first of each part is kept.
         db.query_each(QStringLiteral("SELECT id, invoice_number FROM sales_invoices ORDER BY rowid"), {},
-                      [this](const RowView& row) { add_invoice(row.integer(0), row.text(1)); });
+                      [this](const RowView& row) {
+                          if (row.is_null(1))
+                              return;
+                          const qint64 numeric = NumberingHelper::extract_numeric_part(row.utf8(1));
+                          if (!numeric_parts.contains(numeric))
+                              numeric_parts.insert(numeric, row.integer(0));
+                      });
     }
     void add_invoice(qint64 id, const QString& number)
     {
-        if (!invoices.contains(number))
-            invoices.insert(number, id);
         const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(number));
         if (!numeric_parts.contains(numeric))
-            numeric_parts.insert(numeric, number);
+            numeric_parts.insert(numeric, id);
+    }
+    // The id of the invoice of the number, asked of the invoices' index of numbers.
+    std::optional<qint64> invoice(const QString& number) const
+    {
+        std::optional<qint64> found;
+        db_.query_each(QStringLiteral("SELECT id FROM sales_invoices WHERE invoice_number = ? LIMIT 1"), {number},
+                       [&found](const RowView& row) { found = row.integer(0); });
+        return found;
+    }
+    // The number of an invoice stored with another number of the same numeric part, if any.
+    std::optional<QString> clashing_invoice(const QString& number) const
+    {
+        const auto clash = numeric_parts.constFind(NumberingHelper::extract_numeric_part(QVariant(number)));
+        if (clash == numeric_parts.constEnd())
+            return std::nullopt;
+        std::optional<QString> clashing;
+        db_.query_each(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {clash.value()},
+                       [&](const RowView& row) {
+                           if (row.text(0) != number)
+                               clashing = row.text(0);
+                       });
+        return clashing;
     }
 
     trade::PartyIndex customers;
     QSet<QString> currencies;
     PeriodLock period_lock;
-    QHash<QString, bool> numbers;  // number: deleted
-    QHash<QString, qint64> invoices;
-    // The first invoice of each numeric part, which clashes with any other number of that part.
-    QHash<qint64, QString> numeric_parts;
+    // The clock's date, read once for the whole file.
+    QDate today;
+    trade::DocumentNumbers numbers;
+    // The first invoice of each numeric part (its id), which clashes with any other number of that part.
+    QHash<qint64, qint64> numeric_parts;
+
+private:
+    DatabaseService& db_;
 };
 
 // The reason a row is not stored, or none when it may be; `skip` for rows left out silently.
@@ -117,13 +156,11 @@ QString too_long_cell_error(const DocumentTable& t, const DocumentColumns& c, co
 
 QString number_taken_error(const ImportBook& book, CsvDocumentKind kind, const QString& number)
 {
-    if (const auto same_number = book.numbers.constFind(number); same_number != book.numbers.constEnd())
-        return same_number.value() ? QStringLiteral("already exists in Deleted Items") : QStringLiteral("already exists");
+    if (const std::optional<bool> deleted = book.numbers.deleted(number))
+        return *deleted ? QStringLiteral("already exists in Deleted Items") : QStringLiteral("already exists");
     if (kind == CsvDocumentKind::Invoice) {
-        const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(number));
-        const auto clash = book.numeric_parts.constFind(numeric);
-        if (clash != book.numeric_parts.constEnd() && clash.value() != number)
-            return QStringLiteral("duplicate number (conflicts with ") + clash.value() + QLatin1Char(')');
+        if (const std::optional<QString> clash = book.clashing_invoice(number))
+            return QStringLiteral("duplicate number (conflicts with ") + *clash + QLatin1Char(')');
     }
     return QString();
 }
@@ -149,10 +186,10 @@ QString read_linked_invoice(const ImportBook& book, const DocumentColumns& c, co
     const QString invoice_number = csv_cell(row, c.link);
     if (invoice_number.isEmpty())
         return QString();
-    const auto invoice = book.invoices.constFind(invoice_number);
-    if (invoice == book.invoices.constEnd())
+    const std::optional<qint64> invoice = book.invoice(invoice_number);
+    if (!invoice)
         return QStringLiteral("Invoice # '") + echoed_cell(invoice_number) + QStringLiteral("' is no invoice of these books");
-    check.invoice_id = invoice.value();
+    check.invoice_id = *invoice;
     return QString();
 }
 
@@ -194,7 +231,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
         return check;
     }
     check.date = *date;
-    if (is_more_than_a_year_ahead(date_from_text(check.date))) {
+    if (is_more_than_a_year_ahead(date_from_text(check.date), book.today)) {
         check.error = prefix + future_date_error(QStringLiteral("Date"), date_cell);
         return check;
     }
@@ -339,8 +376,7 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
             if (check.skip || !check.error.isEmpty())
                 return {false, check.error};
             const qint64 id = store_document(db, book, kind, table, columns, row, check, income_account);
-            // Stored documents count as existing for the rows after them.
-            book.numbers.insert(check.number, false);
+            // A stored invoice's numeric part clashes with the rows after it.
             if (kind == CsvDocumentKind::Invoice)
                 book.add_invoice(id, check.number);
             return {true, QString()};

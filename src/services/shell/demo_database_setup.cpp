@@ -84,14 +84,15 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 }
 
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
-                                                          std::optional<ReplacedDatabase>* replaced)
+                                                          std::optional<ReplacedDatabase>* replaced,
+                                                          OpeningProgress* progress)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
     // The file is judged as the opening leaves it: a journal a killed write left is played back,
     // a damaged file is moved aside with a notice, and one that cannot be read at all is refused
     // (the start-up names it and asks), never replaced.
-    std::shared_ptr<DatabaseService> demo = open_mode_database(db_name, folder, replaced);
+    std::shared_ptr<DatabaseService> demo = open_mode_database(db_name, folder, replaced, progress);
     if (demo_database_has_data(*demo))
         return demo;
     QString source;
@@ -113,5 +114,5 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     QString error;
     if (!fill_demo_database(QDir(folder).filePath(db_name), source, environment, &error))
         console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
-    return open_mode_database(db_name, folder, replaced);
+    return open_mode_database(db_name, folder, replaced, progress);
 }

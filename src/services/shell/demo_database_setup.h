@@ -10,6 +10,7 @@
 #include <optional>
 
 class DatabaseService;
+class OpeningProgress;
 
 // The demo database the program starts with: the file in the per-user "Demo Data" folder,
 // filled from a saved or shipped sample when it holds no bank transaction.
@@ -32,5 +33,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 // Opens the demo file `db_name` and, when it holds no bank transaction, fills it from the first
 // source found and opens it again. A damaged file is moved aside first, and `replaced` (when
 // given) says so. Throws DatabaseOpenError when it cannot be opened; such a file is left as it is.
+// The openings' slow steps are told to `progress` when given.
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
-                                                          std::optional<ReplacedDatabase>* replaced = nullptr);
+                                                          std::optional<ReplacedDatabase>* replaced = nullptr,
+                                                          OpeningProgress* progress = nullptr);

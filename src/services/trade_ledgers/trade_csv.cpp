@@ -127,12 +127,19 @@ std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLed
     return PartyIndex(db, ledger).resolve(cell);
 }
 
-QHash<QString, bool> document_numbers(DatabaseService& db, const DocumentTable& table, const QString& deleted_condition)
+DocumentNumbers::DocumentNumbers(DatabaseService& db, const DocumentTable& table, const QString& deleted_condition)
+    : db_(db),
+      // Table, column and condition are the ledger's own, never input.
+      sql_(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+               .arg(deleted_condition, table.table, table.number_column))
 {
-    QHash<QString, bool> numbers;
-    db.query_each(QStringLiteral("SELECT %1, %2 FROM %3").arg(table.number_column, deleted_condition, table.table), {},
-                  [&numbers](const RowView& row) { numbers.insert(row.text(0), row.integer(1) != 0); });
-    return numbers;
+}
+
+std::optional<bool> DocumentNumbers::deleted(const QString& number) const
+{
+    std::optional<bool> deleted;
+    db_.query_each(sql_, {number}, [&deleted](const RowView& row) { deleted = row.integer(0) != 0; });
+    return deleted;
 }
 
 QString _export_number(const QString& shown)

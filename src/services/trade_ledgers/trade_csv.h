@@ -96,10 +96,20 @@ private:
 // The same for one cell.
 std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLedger& ledger, const QString& cell);
 
-// Each stored number of a document table and whether its document is deleted softly, read once
-// for an import; the import adds what it stores.
-QHash<QString, bool> document_numbers(DatabaseService& db, const DocumentTable& table,
-                                      const QString& deleted_condition);
+// Whether a document of a table has a number, and whether it is deleted softly (the condition
+// `deleted_condition` on its row): asked of the table's unique index of numbers row by row, so that
+// an import into a table of many documents reads only the numbers it asks about, those it stored
+// itself included.
+class DocumentNumbers {
+public:
+    DocumentNumbers(DatabaseService& db, const DocumentTable& table, const QString& deleted_condition);
+    // None when no document has the number; else whether it is deleted.
+    std::optional<bool> deleted(const QString& number) const;
+
+private:
+    DatabaseService& db_;
+    QString sql_;
+};
 
 // A shown total as a plain two-decimal number ("£1,234.50" gives "1234.50"); kept as shown when
 // it is no number once "£" and commas are gone ("$12.00"); "0.00" when blank.

@@ -2,10 +2,12 @@
 #include "windows/settings/settings_page.h"
 
 #include "documents/user_interaction.h"
+#include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
 #include "services/settings/backups.h"
 #include "storage/database.h"
 #include "windows/main_window.h"
+#include "windows/opening_progress_dialog.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -60,7 +62,12 @@ void SettingsPage::manual_restore()
     db->close();
     // Whatever happened, the program goes on with a store freshly opened on the file, which is
     // checked and migrated as at every opening; books that do not open are put back first.
-    const backup_settings::RestoreOutcome restored = backup_settings::restore_and_open(backup_path, db_path);
+    // A restored backup's kept tables are counted again as it opens: a window tells of it on a large book.
+    OpeningProgressDialog progress(this);
+    const backup_settings::RestoreOutcome restored = backup_settings::restore_and_open(
+        backup_path, db_path, [&progress](const QString& db_name, const QString& folder) {
+            return open_mode_database(db_name, folder, nullptr, &progress);
+        });
     if (restored.db) {
         const QPointer<SettingsPage> self(this);
         const bool in_page_map = parent_window && parent_window->pages.value(QStringLiteral("settings")) == this;

@@ -1,0 +1,169 @@
+// The opening of a book tells its slow steps (the kept tables counted afresh, indexes a later
+// version adds, the bank lines' figures worked out, the whole-file read of a marked book) to the
+// listener it is given, each before it starts and then how far it has come; a small or current
+// book tells nothing.
+#include "support/fixtures.h"
+#include "support/generated_book.h"
+
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
+#include "storage/bank_line_totals.h"
+#include "storage/database.h"
+#include "storage/journal_totals.h"
+#include "storage/opening_progress.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using testing_support::TempDatabase;
+
+namespace {
+
+// Every step told, with the figures told of it; `slow_from` rows make a step worth telling.
+class RecordedProgress : public OpeningProgress {
+public:
+    struct Step {
+        QString what;
+        qint64 total = 0;
+        QVector<qint64> done;
+        bool finished = false;
+    };
+
+    explicit RecordedProgress(qint64 slow_from) : slow_from_(slow_from) {}
+    void step_started(const QString& what, qint64 total) override
+    {
+        EXPECT_TRUE(steps.isEmpty() || steps.last().finished) << "a step started inside another";
+        steps.append({what, total, {}, false});
+    }
+    void step_advanced(qint64 done) override
+    {
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_FALSE(steps.last().finished);
+        steps.last().done.append(done);
+    }
+    void step_finished() override
+    {
+        ASSERT_FALSE(steps.isEmpty());
+        steps.last().finished = true;
+    }
+    qint64 slow_step_rows() const override { return slow_from_; }
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const Step& step : steps)
+            list << step.what;
+        return list;
+    }
+
+    QVector<Step> steps;
+
+private:
+    qint64 slow_from_;
+};
+
+// A book as an older version left it: no kept tables, none of the indexes the program added to
+// the journal and bank lines.
+void make_older(DatabaseService& db)
+{
+    journal_totals::drop(db.connection());
+    bank_line_totals::drop(db.connection());
+    for (const char* index : {"idx_journal_entry_lines_entry", "idx_journal_entry_lines_account",
+                              "idx_bank_transactions_account_date", "idx_journal_entries_shown"})
+        db.execute(QStringLiteral("DROP INDEX ") + QLatin1String(index));
+}
+
+qint64 rows_of(DatabaseService& db, const char* table)
+{
+    return db.query(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).first().first().toLongLong();
+}
+
+class OpeningProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing_support::GeneratedBookShape shape;
+        shape.journals = 1500;
+        shape.bank_lines = 750;
+        testing_support::generate_book(temp.db(), shape);
+        lines = rows_of(temp.db(), "journal_entry_lines");
+        bank_lines = rows_of(temp.db(), "bank_transactions");
+        make_older(temp.db());
+        temp.db().close();
+    }
+
+    std::shared_ptr<DatabaseService> open(OpeningProgress* progress)
+    {
+        return open_mode_database(QStringLiteral("bookkeeping_test.db"), temp.folder(), nullptr, progress);
+    }
+
+    TempDatabase temp;
+    qint64 lines = 0;
+    qint64 bank_lines = 0;
+};
+
+}  // namespace
+
+TEST_F(OpeningProgressTest, AnOlderBooksOpeningTellsEachSlowStepBeforeItRunsAndHowFarItCame)
+{
+    RecordedProgress progress(0);
+    const auto db = open(&progress);
+    ASSERT_EQ(progress.texts(),
+              QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
+                           QStringLiteral("Counting this book's journals by day for the reports (once)..."),
+                           QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
+                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)...")}));
+    // Indexes on the journal lines (two), the journals and the bank lines, counted in their rows.
+    EXPECT_EQ(progress.steps[0].total, 2 * lines + rows_of(*db, "journal_entries") + bank_lines);
+    EXPECT_EQ(progress.steps[1].total, lines);
+    EXPECT_EQ(progress.steps[2].total, bank_lines);
+    EXPECT_EQ(progress.steps[3].total, rows_of(*db, "bank_line_day_totals"));
+    for (const RecordedProgress::Step& step : progress.steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        EXPECT_TRUE(step.finished);
+        ASSERT_FALSE(step.done.isEmpty());
+        EXPECT_TRUE(std::is_sorted(step.done.begin(), step.done.end()));
+        EXPECT_EQ(step.done.last(), step.total);
+        // Told often enough to move a bar, seldom enough not to hold the work.
+        EXPECT_GE(step.done.size(), 3);
+        EXPECT_LE(step.done.size(), 400);
+    }
+
+    // Opened again, there is nothing left to do and nothing is told.
+    db->close();
+    RecordedProgress again(0);
+    open(&again)->close();
+    EXPECT_TRUE(again.steps.isEmpty()) << again.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OpeningProgressTest, ASmallBookTakesNoStepWorthAWindow)
+{
+    RecordedProgress progress(OpeningProgress::kSlowStepRows);
+    open(&progress)->close();
+    EXPECT_TRUE(progress.steps.isEmpty()) << progress.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// SQLite found the book damaged when it was last used: the whole-file read at the next opening is
+// a step of its own, whose length cannot be told in advance.
+TEST(OpeningProgressOfAMarkedBook, TheWholeFileReadIsAStepOfItsOwn)
+{
+    TempDatabase temp;
+    const QString path = temp.path();
+    temp.db().close();
+    QFile marker(database_damage_marker(path));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("database disk image is malformed\n");
+    marker.close();
+
+    RecordedProgress progress(0);
+    EXPECT_EQ(check_database_health(path, &progress).state, DatabaseFileHealth::State::Usable);
+    ASSERT_EQ(progress.steps.size(), 1);
+    EXPECT_EQ(progress.steps[0].what,
+              QStringLiteral("Reading the whole book to check it, as it was found damaged when last used..."));
+    EXPECT_EQ(progress.steps[0].total, 0);
+    EXPECT_TRUE(progress.steps[0].finished);
+    EXPECT_FALSE(QFile::exists(database_damage_marker(path)));
+}

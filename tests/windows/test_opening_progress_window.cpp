@@ -1,0 +1,153 @@
+// The window over a slow step of a book's opening: on screen before the step starts, saying what
+// is being done, its bar following the step, gone when it ends; and a real opening of an older
+// book shows it through the storage's steps.
+#include "installation/database_opener.h"
+#include "storage/bank_line_totals.h"
+#include "storage/database.h"
+#include "storage/journal_totals.h"
+#include "support/fixtures.h"
+#include "support/generated_book.h"
+#include "windows/opening_progress_dialog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The windows of the opening's steps left on screen.
+int progress_windows_shown()
+{
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        shown += qobject_cast<OpeningProgressWindow*>(widget) && widget->isVisible();
+    return shown;
+}
+
+// What the window showed each time the step told how far it had come.
+class WatchedProgressDialog : public OpeningProgressDialog {
+public:
+    struct Seen {
+        QString text;
+        bool visible;
+        bool modal;
+        int value;
+        int maximum;
+    };
+    WatchedProgressDialog() : OpeningProgressDialog(nullptr, 0) {}
+    void step_started(const QString& what, qint64 total) override
+    {
+        OpeningProgressDialog::step_started(what, total);
+        look();
+    }
+    void step_advanced(qint64 done) override
+    {
+        OpeningProgressDialog::step_advanced(done);
+        look();
+    }
+    void look()
+    {
+        OpeningProgressWindow* shown = window();
+        ASSERT_NE(shown, nullptr);
+        seen.append({shown->text_label()->text(), shown->isVisible(), shown->isModal(),
+                     shown->progress_bar()->value(), shown->progress_bar()->maximum()});
+    }
+    QVector<Seen> seen;
+};
+
+}  // namespace
+
+TEST(OpeningProgressWindow, SaysWhatIsDoneAndFollowsTheStepUntilItEnds)
+{
+    OpeningProgressDialog progress(nullptr);
+    EXPECT_EQ(progress.slow_step_rows(), OpeningProgress::kSlowStepRows);
+    progress.step_started(QStringLiteral("Counting this book's journals by day for the reports (once)..."), 4000000);
+    OpeningProgressWindow* window = progress.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Opening the Books"));
+    EXPECT_EQ(window->text_label()->text(), QStringLiteral("Counting this book's journals by day for the reports (once)..."));
+    EXPECT_EQ(window->progress_bar()->maximum(), 4000000);
+    EXPECT_EQ(window->progress_bar()->value(), 0);
+
+    progress.step_advanced(1500000);
+    EXPECT_EQ(window->progress_bar()->value(), 1500000);
+    progress.step_advanced(9000000);
+    EXPECT_EQ(window->progress_bar()->value(), 4000000);
+    // The opening cannot stop half-way: the window refuses to close.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+
+    progress.step_finished();
+    EXPECT_EQ(progress.window(), nullptr);
+    EXPECT_EQ(progress_windows_shown(), 0);
+
+    // A step whose length cannot be told shows a moving bar; a total past the bar's range is
+    // counted in larger units.
+    progress.step_started(QStringLiteral("Reading the whole book..."), 0);
+    EXPECT_EQ(progress.window()->progress_bar()->maximum(), 0);
+    progress.step_advanced(12345);
+    EXPECT_EQ(progress.window()->progress_bar()->maximum(), 0);
+    progress.step_started(QStringLiteral("Many"), qint64(5000000000));
+    EXPECT_EQ(progress_windows_shown(), 1);
+    const int maximum = progress.window()->progress_bar()->maximum();
+    EXPECT_GT(maximum, 0);
+    progress.step_advanced(qint64(2500000000));
+    EXPECT_NEAR(progress.window()->progress_bar()->value(), maximum / 2, 1);
+}
+
+// The step's figures are told from inside the book's own statements, with its write lock held:
+// the window is painted, but no timer runs (one could reach the book) until the opening is over.
+TEST(OpeningProgressWindow, NoTimerRunsWhileTheStepIsUnderWay)
+{
+    int fired = 0;
+    QTimer before_the_step;
+    QTimer during_the_step;
+    for (QTimer* timer : {&before_the_step, &during_the_step}) {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
+    }
+    before_the_step.start(0);
+    OpeningProgressDialog progress(nullptr);
+    progress.step_started(QStringLiteral("Counting..."), 100);
+    during_the_step.start(0);
+    for (int done = 10; done <= 100; done += 10)
+        progress.step_advanced(done);
+    EXPECT_EQ(progress.window()->progress_bar()->value(), 100);
+    progress.step_finished();
+    EXPECT_EQ(fired, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(OpeningProgressWindow, AnOlderBooksOpeningShowsItWhileItCounts)
+{
+    testing_support::TempDatabase temp;
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 1500;
+    shape.bank_lines = 750;
+    testing_support::generate_book(temp.db(), shape);
+    journal_totals::drop(temp.db().connection());
+    bank_line_totals::drop(temp.db().connection());
+    temp.db().close();
+
+    WatchedProgressDialog progress;
+    open_mode_database(QStringLiteral("bookkeeping_test.db"), temp.folder(), nullptr, &progress)->close();
+    const QString counting = QStringLiteral("Counting this book's journals by day for the reports (once)...");
+    QVector<WatchedProgressDialog::Seen> counted;
+    for (const WatchedProgressDialog::Seen& seen : progress.seen) {
+        EXPECT_TRUE(seen.visible && seen.modal) << seen.text.toStdString();
+        if (seen.text == counting)
+            counted.append(seen);
+    }
+    ASSERT_GE(counted.size(), 3);
+    EXPECT_EQ(counted.first().value, 0);
+    EXPECT_EQ(counted.last().value, counted.last().maximum);
+    EXPECT_GT(counted.last().maximum, 5000);
+    EXPECT_EQ(progress_windows_shown(), 0);
+}
