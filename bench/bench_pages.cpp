@@ -39,10 +39,12 @@
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/sales_ledger/debtors_reports_tab.h"
 #include "windows/purchase_ledger/creditors_reports_tab.h"
+#include "widgets/aged_report.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +63,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -670,6 +673,37 @@ void BM_BillsTabListAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_BillsTabListAnswer)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
+// The Bills tab showing every bill; timed, a click on the select-all box until every bill is
+// ticked and the running total of them all is shown.
+void BM_BillsTabSelectAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
+        bills.repair_check().wait();
+        settle();
+        page->show_tab(1);
+        settle();
+        settle_until([&] { return bills.bill_model()->rowCount() > 0; });
+        settle();
+        QCheckBox* select_all = bills.bill_select_all_checkbox();
+        state.ResumeTiming();
+        QTest::mouseClick(select_all, Qt::LeftButton);
+        settle();
+        state.PauseTiming();
+        if (!bills.bill_running_total_label()->isVisibleTo(window.get()))
+            state.SkipWithError("no running total shown");
+        state.counters["rows"] = bills.bill_model()->rowCount();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabSelectAll)->Apply(timed)->Iterations(1);
+
 // A ledger page's Reports tab (0: sales, 1: purchase) on its aged (0) or historic (1) sub-tab, as
 // of today; timed, the pass of the event loop that takes the figures worked out on the thread
 // and fills the table (2: then a click on the historic table's first header, which sorts every
@@ -721,6 +755,63 @@ void BM_AgedReportsAnswer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AgedReportsAnswer)->Apply(timed)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(1);
+
+// A ledger page's aged report shown (0: sales, 1: purchase); timed, a double-click on the TOTAL
+// row's Total cell until the drill-down listing every outstanding document is up (closed outside
+// the timing).
+void BM_AgedTotalDrillDown(benchmark::State& state)
+{
+    const bool purchase = state.range(0) == 1;
+    const QString page_id = purchase ? QStringLiteral("purchase") : QStringLiteral("sales");
+    state.SetLabel(page_id.toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(page_id);
+        settle();
+        finish_page_work(*window, page_id);
+        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        TradeReportsTab& reports = purchase
+                                       ? static_cast<TradeReportsTab&>(
+                                             window->pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
+                                       : window->pages.get<SalesLedgerPage>(page_id)->reports_tab();
+        const testing_support::TradeReportsTabDriver driver(reports);
+        driver.wait_for_answers();
+        settle();
+        QTableWidget* table = driver.aging_table();
+        const QModelIndex total = table->model()->index(table->rowCount() - 1, table->columnCount() - 1);
+        table->scrollTo(total);
+        const QPoint point = table->visualRect(total).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+        settle();
+        int rows = -1;
+        // Inside the dialog's own loop: once it is up and drawn, the clock stops and it closes.
+        std::function<void()> close_when_up = [&] {
+            auto* dialog = qobject_cast<AgedDrillDownDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(0, close_when_up);
+                return;
+            }
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            rows = dialog->table->model()->rowCount();
+            dialog->reject();
+        };
+        QTimer::singleShot(0, close_when_up);
+        state.ResumeTiming();
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+        if (rows < 0) {
+            state.SkipWithError("no drill-down opened");
+            break;
+        }
+        state.counters["rows"] = rows;
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AgedTotalDrillDown)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // The sales page on its Invoices tab; the user ticks the first invoice, until the running total
 // with its ledger figures is shown.
