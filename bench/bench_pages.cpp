@@ -674,7 +674,8 @@ void BM_BillsTabListAnswer(benchmark::State& state)
 BENCHMARK(BM_BillsTabListAnswer)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // The Bills tab showing every bill; timed, a click on the select-all box until every bill is
-// ticked and the running total of them all is shown.
+// ticked and the window is free again (a large book's running total of them all is worked out on
+// a thread: its wait, as "total_ms", untimed).
 void BM_BillsTabSelectAll(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -691,11 +692,16 @@ void BM_BillsTabSelectAll(benchmark::State& state)
         settle();
         QCheckBox* select_all = bills.bill_select_all_checkbox();
         state.ResumeTiming();
+        QElapsedTimer until_total;
+        until_total.start();
         QTest::mouseClick(select_all, Qt::LeftButton);
         settle();
         state.PauseTiming();
-        if (!bills.bill_running_total_label()->isVisibleTo(window.get()))
+        if (!settle_until([&] { return bills.bill_running_total_label()->isVisibleTo(window.get()); })) {
             state.SkipWithError("no running total shown");
+            break;
+        }
+        state.counters["total_ms"] = static_cast<double>(until_total.elapsed());
         state.counters["rows"] = bills.bill_model()->rowCount();
         window.reset();
         settle();

@@ -167,9 +167,23 @@ TEST_P(PurchaseListsOffWindowTest, TheBillsTabShowsTheSameRowsFiltersAndTicks)
     tab.bill_balance_checkbox()->setChecked(false);
     tab.bill_select_all_checkbox()->setChecked(true);
     EXPECT_EQ(tab.selected_bills().size(), 10);
+    if (off_window()) {
+        EXPECT_TRUE(tab.reading()) << "the running total is worked out on the thread";
+        tab.finish_readings();
+    }
+    EXPECT_TRUE(tab.bill_running_total_label()->isVisibleTo(page.get()));
     EXPECT_EQ(tab.bill_running_total_label()->text(),
               QStringLiteral("Selected: 10 bill(s) | Total: £1,567.57 | Paid: £86.00 | Debit Notes: £10.00 | "
                              "Balance: £1,471.57"));
+
+    // Everything unticked while the total of a new ticking is still worked out: the strip goes
+    // and the late answer does not bring it back.
+    tab.bill_select_all_checkbox()->setChecked(false);
+    tab.bill_select_all_checkbox()->setChecked(true);
+    tab.bill_select_all_checkbox()->setChecked(false);
+    tab.finish_readings();
+    EXPECT_TRUE(tab.selected_bills().isEmpty());
+    EXPECT_FALSE(tab.bill_running_total_label()->isVisibleTo(page.get()));
 }
 
 TEST_P(PurchaseListsOffWindowTest, TheCreditorsReportsShowTheSameFiguresAndDrillDowns)

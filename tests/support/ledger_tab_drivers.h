@@ -152,8 +152,12 @@ public:
     purchase::BillRepairCheck& repair_check() const { return tab_.repair_check; }
     // Reads the bills on the tab's thread whatever the book's size.
     void read_off_window() const { tab_.reads_always_off_window = true; }
-    bool reading() const { return tab_.bill_reader->is_pending(); }
-    void finish_readings() const { testing_support::finish_readings(tab_.bill_reader); }
+    bool reading() const { return tab_.bill_reader->is_pending() || tab_.bill_total_reader->is_pending(); }
+    void finish_readings() const
+    {
+        testing_support::finish_readings(tab_.bill_reader);
+        testing_support::finish_readings(tab_.bill_total_reader);
+    }
     // Blocks until the list's reading has answered, its answer left waiting for the event loop.
     void wait_for_list_answer() const { tab_.bill_reader->wait_until_answered(); }
 

@@ -36,7 +36,8 @@ QString iso(const QDateEdit* field) { return field->date().toString(QStringLiter
 
 }  // namespace
 
-BillsTab::BillsTab(BasePage& page) : bill_reader(new LatestJobRunner(this)), page(page)
+BillsTab::BillsTab(BasePage& page)
+    : bill_reader(new LatestJobRunner(this)), bill_total_reader(new LatestJobRunner(this)), page(page)
 {
     const DocumentTabTop top = document_tab_top(this, QStringLiteral("Add Bill"),
                                                 QStringLiteral("Search by bill #, supplier, date, or reference..."));
@@ -332,14 +333,21 @@ void BillsTab::update_bill_select_all_checkbox()
 void BillsTab::update_bill_running_total()
 {
     if (selected_bills.isEmpty()) {
+        // A total still worked out for an earlier selection must not show it again.
+        bill_total_reader->cancel();
         bill_running_total_label->hide();
         return;
     }
-    try {
-        const purchase::BillSelectionTotals totals = purchase::bill_selection_totals(*page.db, selected_bills);
-        bill_running_total_label->setText(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(*page.db)));
-        bill_running_total_label->show();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error updating bill running total: ") + error_text(error));
-    }
+    // On a large book the sums over many ticked bills take a while: the thread works them out.
+    read_now_or_off_window(
+        *bill_total_reader, page.db, reads_always_off_window,
+        [ids = selected_bills](DatabaseService& db) {
+            return purchase::bill_selection_text(purchase::bill_selection_totals(db, ids),
+                                                 purchase::home_sign_for_totals(db));
+        },
+        [this](const QString& text) {
+            bill_running_total_label->setText(text);
+            bill_running_total_label->show();
+        },
+        [](const QString& error) { console::print(QStringLiteral("Error updating bill running total: ") + error); });
 }

@@ -78,6 +78,8 @@ private:
     bool repairs_after_answer = false;
     // A large book's bills are read here, off the window; the list shows them once read.
     LatestJobRunner* bill_reader = nullptr;
+    // The running total of the ticked bills, worked out here on a large book.
+    LatestJobRunner* bill_total_reader = nullptr;
     // Reads on the thread whatever the book's size (tests).
     bool reads_always_off_window = false;
     QCheckBox* enable_bill_filters_checkbox = nullptr;
