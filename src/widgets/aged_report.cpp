@@ -5,14 +5,18 @@
 #include "storage/money.h"
 #include "widgets/report_table_item.h"
 
+#include <QAbstractTableModel>
 #include <QBrush>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,62 @@ QString bucket_name(const QString& key, const AgedReportTexts& texts)
         return QString();
     return texts.titles_by_key ? aging::age_bucket_title(*bucket) : aging::age_bucket_label(*bucket);
 }
+
+// The drill-down's rows, each cell written when drawn: a TOTAL cell may list every outstanding
+// document of a large book.
+class AgedDocumentsModel : public QAbstractTableModel {
+public:
+    AgedDocumentsModel(QVector<aging::AgedDocument> documents, QStringList headers,
+                       std::function<QString(double)> money, QObject* parent)
+        : QAbstractTableModel(parent),
+          documents_(std::move(documents)),
+          headers_(std::move(headers)),
+          money_(std::move(money))
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : documents_.size();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : headers_.size();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        const aging::AgedDocument& document = documents_.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return document.number;
+        case 1:
+            return format_date_for_display(document.date);
+        case 2:
+            return format_date_for_display(document.due_date);
+        case 3:
+            return money_(document.outstanding);
+        case 4:
+            return QString::number(document.days_overdue);
+        case 5:
+            return aging::age_bucket_label(document.bucket);
+        default:
+            return QVariant();
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
+            return headers_.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QVector<aging::AgedDocument> documents_;
+    QStringList headers_;
+    std::function<QString(double)> money_;
+};
 
 }  // namespace
 
@@ -139,23 +199,14 @@ AgedDrillDownDialog::AgedDrillDownDialog(const AgedDrillDown& drill_down, const 
     setModal(true);
     setMinimumSize(800, 400);
     auto* layout = new QVBoxLayout(this);
-    table = new QTableWidget(drill_down.documents.size(), 6);
-    table->setHorizontalHeaderLabels({texts.document_heading, QStringLiteral("Date"), QStringLiteral("Due Date"),
-                                      QStringLiteral("Outstanding"), QStringLiteral("Days Overdue"),
-                                      QStringLiteral("Age Category")});
+    table = new QTableView;
+    table->setModel(new AgedDocumentsModel(
+        drill_down.documents,
+        {texts.document_heading, QStringLiteral("Date"), QStringLiteral("Due Date"), QStringLiteral("Outstanding"),
+         QStringLiteral("Days Overdue"), QStringLiteral("Age Category")},
+        money, table));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int row = 0; row < drill_down.documents.size(); ++row) {
-        const aging::AgedDocument& document = drill_down.documents.at(row);
-        const QStringList cells = {document.number,
-                                   format_date_for_display(document.date),
-                                   format_date_for_display(document.due_date),
-                                   money(document.outstanding),
-                                   QString::number(document.days_overdue),
-                                   aging::age_bucket_label(document.bucket)};
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-    }
     table->resizeColumnsToContents();
     layout->addWidget(table);
     auto* buttons = new QHBoxLayout;

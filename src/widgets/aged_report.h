@@ -12,6 +12,7 @@
 class DatabaseService;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -59,14 +60,15 @@ AgedDrillDown aged_drill_down(const QTableWidget* table, int row, int column,
                               const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts);
 
 // The modal list of a drill-down: number, dates as dd/mm/yyyy, outstanding, days overdue and
-// age category, at least 800 by 400, with "Close".
+// age category, at least 800 by 400, with "Close". A model lists the documents, so a TOTAL cell
+// of every outstanding document opens at once.
 class AgedDrillDownDialog : public QDialog {
     Q_OBJECT
 public:
     AgedDrillDownDialog(const AgedDrillDown& drill_down, const AgedReportTexts& texts,
                         const std::function<QString(double)>& money, QWidget* parent = nullptr);
 
-    QTableWidget* table = nullptr;
+    QTableView* table = nullptr;
     QPushButton* close_btn = nullptr;
 };
 

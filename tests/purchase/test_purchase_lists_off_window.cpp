@@ -201,6 +201,7 @@ TEST_P(PurchaseListsOffWindowTest, TheCreditorsReportsShowTheSameFiguresAndDrill
     const testing_support::AgedDrillDownSeen seen =
         testing_support::double_click_aged_cell(page->reports_tab(), dialogs, total_row, 6);
     EXPECT_EQ(seen.title, QStringLiteral("All Outstanding Bills"));
+    EXPECT_EQ(seen.headers, QStringList({"Bill #", "Date", "Due Date", "Outstanding", "Days Overdue", "Age Category"}));
     EXPECT_EQ(seen.row_lines(), QStringList({
                           "BILL000001 | 01/03/2025 | 31/03/2025 | £15.00 | 91 | Over 90 Days",
                           "BILL000004 | 01/04/2025 | 01/05/2025 | £30.00 | 60 | 31-60 Days",

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,8 @@ AgedDrillDownSeen double_click_aged_cell(TradeReportsTab& tab, ModalDialogDriver
     dialogs.when_dialog_opens<AgedDrillDownDialog>([&seen](AgedDrillDownDialog& dialog) {
         seen.opened = true;
         seen.title = dialog.windowTitle();
-        for (int r = 0; r < dialog.table->rowCount(); ++r)
+        seen.headers = row_texts(dialog.table, -1);
+        for (int r = 0; r < dialog.table->model()->rowCount(); ++r)
             seen.rows << row_texts(dialog.table, r);
         click(dialog.close_btn);
     });

@@ -30,6 +30,7 @@ void expect_as_of_dates_checked(TradeReportsTab& tab, ScriptedUserInteraction& u
 struct AgedDrillDownSeen {
     bool opened = false;
     QString title;
+    QStringList headers;
     QVector<QStringList> rows;
     // Each row as one line, its cells joined by " | ".
     QStringList row_lines() const
