@@ -129,7 +129,7 @@ void BM_PageHistoricReport(benchmark::State& state)
         ->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
     for (auto _ : state)
         page.reports_tab().load_historic_debtors_report();
-    state.counters["rows"] = drive(page.reports_tab()).historic_table()->rowCount();
+    state.counters["rows"] = drive(page.reports_tab()).historic_table()->model()->rowCount();
 }
 BENCHMARK(BM_PageHistoricReport)->Unit(benchmark::kMillisecond);
 

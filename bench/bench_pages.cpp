@@ -21,6 +21,7 @@
 #include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_register.h"
+#include "services/purchase/bill_register.h"
 #include "services/chart_of_accounts/accounts.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
@@ -35,10 +36,13 @@
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
+#include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/debtors_reports_tab.h"
+#include "windows/purchase_ledger/creditors_reports_tab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +52,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QFile>
 #include <QHeaderView>
@@ -608,6 +613,115 @@ void BM_BillsTabFirstShow(benchmark::State& state)
 }
 BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
+// The Bills tab picked at once, before the bill repairs' searches answered; timed, the pass of the
+// event loop that takes their answer: the repairs' writes, and the list's own answer when it came
+// meanwhile.
+void BM_BillsTabRepairsAnswer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        page->show_tab(1);
+        testing_support::drive(page->bills_tab()).repair_check().wait();
+        state.ResumeTiming();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabRepairsAnswer)->Apply(timed)->Iterations(1);
+
+// The Bills tab picked after the repairs' searches answered; timed, the pass of the event loop that
+// takes the list's answer and shows every bill (1: then a key typed in the search box, which
+// filters them all again).
+void BM_BillsTabListAnswer(benchmark::State& state)
+{
+    const bool keystroke = state.range(0) == 1;
+    state.SetLabel(keystroke ? "a search keystroke" : "the list shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
+        bills.repair_check().wait();
+        settle();
+        page->show_tab(1);
+        bills.wait_for_list_answer();
+        if (keystroke) {
+            settle();
+            settle_until([&] { return bills.bill_model()->rowCount() > 0; });
+        }
+        state.ResumeTiming();
+        if (keystroke)
+            QTest::keyClick(bills.bill_search_input(), Qt::Key_1);
+        else
+            settle();
+        state.PauseTiming();
+        state.counters["rows"] = bills.bill_model()->rowCount();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabListAnswer)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
+
+// A ledger page's Reports tab (0: sales, 1: purchase) on its aged (0) or historic (1) sub-tab, as
+// of today; timed, the pass of the event loop that takes the figures worked out on the thread
+// and fills the table (2: then a click on the historic table's first header, which sorts every
+// row by the party).
+void BM_AgedReportsAnswer(benchmark::State& state)
+{
+    const bool purchase = state.range(0) == 1;
+    const bool sort_click = state.range(1) == 2;
+    const int sub_tab = sort_click ? 1 : static_cast<int>(state.range(1));
+    const QString page_id = purchase ? QStringLiteral("purchase") : QStringLiteral("sales");
+    state.SetLabel(QString(page_id + (sub_tab == 0    ? QStringLiteral(": aged")
+                                      : sort_click ? QStringLiteral(": historic sorted by a click")
+                                                   : QStringLiteral(": historic")))
+                       .toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(page_id);
+        settle();
+        finish_page_work(*window, page_id);
+        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        TradeReportsTab& reports = purchase
+                                       ? static_cast<TradeReportsTab&>(
+                                             window->pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
+                                       : window->pages.get<SalesLedgerPage>(page_id)->reports_tab();
+        const testing_support::TradeReportsTabDriver driver(reports);
+        driver.wait_for_answers();
+        settle();
+        driver.reports_sub_tabs()->setCurrentIndex(sub_tab);
+        driver.wait_for_answers();
+        if (sort_click) {
+            settle();
+            QHeaderView* header = driver.historic_table()->horizontalHeader();
+            state.ResumeTiming();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                                     header->height() / 2));
+        } else {
+            state.ResumeTiming();
+        }
+        settle();
+        state.PauseTiming();
+        state.counters["rows"] = sub_tab == 0 ? driver.aging_table()->rowCount()
+                                              : driver.historic_table()->model()->rowCount();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AgedReportsAnswer)->Apply(timed)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(1);
+
 // The sales page on its Invoices tab; the user ticks the first invoice, until the running total
 // with its ledger figures is shown.
 void BM_InvoiceTick(benchmark::State& state)
@@ -859,6 +973,22 @@ void BM_BankCodeBalancesThroughTheEngine(benchmark::State& state)
             LedgerEngine(bench_book::book()).get_trial_balance_of(codes, LedgerEngine::beginning_of_books(), today, false));
 }
 BENCHMARK(BM_BankCodeBalancesThroughTheEngine)->Apply(timed);
+
+// The bill repairs a load of the Bills tab runs, on the window's connection: their searches alone
+// (0) and the whole pass (1), searches and writes. A book with bills no journal carries (its
+// drafts) has them posted 50 at a time, so every load runs them.
+void BM_BillRepairs(benchmark::State& state)
+{
+    const bool whole = state.range(0) == 1;
+    state.SetLabel(whole ? "searches and writes" : "searches");
+    for (auto _ : state) {
+        if (whole)
+            benchmark::DoNotOptimize(purchase::repair_bill_postings(bench_book::book()));
+        else
+            benchmark::DoNotOptimize(purchase::bill_postings_need_repair(bench_book::book()));
+    }
+}
+BENCHMARK(BM_BillRepairs)->Apply(timed)->DenseRange(0, 1);
 
 }  // namespace
 

@@ -2,13 +2,16 @@
 #include "services/purchase/bill_register.h"
 #include "services/purchase/bill_repair_check.h"
 #include "storage/database.h"
+#include "support/database_dump.h"
 #include "support/fixtures.h"
 #include "support/purchase_book.h"
 
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -615,3 +618,45 @@ TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAndTheirNotesAtEachBillsPos
 }
 
 }  // namespace
+
+// The searches may run ahead on a thread and the writes later, on the book as it was searched:
+// what gets written is what the repairs write when they search for themselves, on a book needing
+// every kind of repair, some of it in a closed period.
+TEST_F(BillRegisterTest, WritingWhatTheSearchesFoundEqualsRepairingAtOnce)
+{
+    book.close_year(QStringLiteral("2024-12-31"));
+    for (int i = 1; i <= 60; ++i)
+        bill(QStringLiteral("BILL%1").arg(i, 6, 10, QLatin1Char('0')), i % 9 == 0 ? QStringLiteral("2024-11-01")
+                                                                                  : QStringLiteral("2025-03-01"),
+             {{PurchaseBook::rent(), 1, 10.0 + i}});
+    bill(QStringLiteral("BILL000061"), QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
+    book.add_journal(QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 20, 0}, {PurchaseBook::creditors(), 0, 20}},
+                     QStringLiteral("BILL000061"));
+    bill(QStringLiteral("BILL000062"), QStringLiteral("2025-03-03"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2025-03-03"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                     QStringLiteral("BILL000062"));
+    book.add_journal(QStringLiteral("2025-03-05"), {{QStringLiteral("2000"), 12, 0}, {PurchaseBook::purchases(), 0, 12}},
+                     QStringLiteral("DN-00001"));
+    QTemporaryDir folder;
+    const QString copy_path = folder.filePath(QStringLiteral("copy.db"));
+    db().execute(QStringLiteral("VACUUM INTO ?"), {copy_path});
+    DatabaseService copy(QStringLiteral("copy.db"), folder.path());
+
+    const std::shared_ptr<const purchase::BillRepairFindings> found = purchase::find_bill_repairs(copy);
+    EXPECT_TRUE(purchase::bill_repairs_needed(*found));
+    ConsoleCapture console;
+    const purchase::BillRepairReport at_once = purchase::repair_bill_postings(db());
+    const QStringList said_at_once = console.lines();
+    const purchase::BillRepairReport from_found = purchase::repair_bill_postings(copy, *found);
+    const QStringList said_from_found = console.lines().mid(said_at_once.size());
+
+    EXPECT_EQ(at_once.posted, 50);
+    EXPECT_EQ(at_once.notes_moved, 1);
+    EXPECT_EQ(at_once.rebuilt_short, 1);
+    EXPECT_EQ(at_once.rebuilt_unbalanced, 1);
+    EXPECT_EQ(std::tie(from_found.posted, from_found.notes_moved, from_found.rebuilt_short, from_found.rebuilt_unbalanced),
+              std::tie(at_once.posted, at_once.notes_moved, at_once.rebuilt_short, at_once.rebuilt_unbalanced));
+    EXPECT_EQ(said_from_found, said_at_once);
+    EXPECT_EQ(testing_support::dump_database(copy), testing_support::dump_database(db()));
+    EXPECT_TRUE(purchase::bill_repairs_needed(*purchase::find_bill_repairs(copy))) << "four bills wait for the next load";
+}

@@ -14,12 +14,16 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using testing_support::drive;
+using testing_support::cell_colour;
+using testing_support::cell_text;
 using testing_support::row_of;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -220,19 +224,23 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
 {
     bill(QStringLiteral("BILL000001"), 80.0, QStringLiteral("2024-12-15"));
     show_report(1);
-    QTableWidget* table = drive(page->reports_tab()).historic_table();
+    QTableView* table = drive(page->reports_tab()).historic_table();
     testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
     QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£80.00"));
-    EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("16"));
-    EXPECT_EQ(table->item(0, 5)->text(), QString());
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(cell_text(table, 0, 4), QStringLiteral("£80.00"));
+    EXPECT_EQ(cell_colour(table, 0, 4), QColor(Qt::red));
+    EXPECT_EQ(cell_text(table, 0, 6), QStringLiteral("16"));
+    EXPECT_EQ(cell_text(table, 0, 5), QString());
+    EXPECT_EQ(cell_colour(table, 1, 4), QColor(Qt::red)) << "the TOTAL row's sum, above zero";
+    EXPECT_TRUE(table->model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
 
     QTest::keyClicks(drive(page->reports_tab()).historic_search_input(), QStringLiteral("nothing"));
-    ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("TOTAL"));
-    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£0.00"));
-    EXPECT_EQ(table->item(0, 4)->background().color(), QColor(211, 211, 211));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(cell_text(table, 0, 0), QStringLiteral("TOTAL"));
+    EXPECT_EQ(cell_text(table, 0, 4), QStringLiteral("£0.00"));
+    EXPECT_EQ(cell_colour(table, 0, 4, Qt::BackgroundRole), QColor(211, 211, 211));
+    EXPECT_FALSE(table->model()->index(0, 4).data(Qt::ForegroundRole).isValid()) << "a sum of zero keeps the default";
 
     ui.clear();
     testing_support::expect_as_of_dates_checked(page->reports_tab(), ui,
@@ -249,20 +257,28 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     bill(QStringLiteral("BILL000001"), 1000.0, QStringLiteral("2024-12-15"));
     bill(QStringLiteral("BILL000002"), 9.0, QStringLiteral("2024-12-16"), bolt);
     show_report(1);
-    QTableWidget* table = drive(page->reports_tab()).historic_table();
+    QTableView* table = drive(page->reports_tab()).historic_table();
     testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
     QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->model()->rowCount(), 3);
     const auto numbers = [table] {
         QStringList cells;
-        for (int row = 0; row < table->rowCount(); ++row)
-            cells << (row_of(table, QStringLiteral("TOTAL")) == row ? QStringLiteral("TOTAL") : table->item(row, 1)->text());
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            cells << (cell_text(table, row, 0) == QLatin1String("TOTAL") ? QStringLiteral("TOTAL")
+                                                                          : cell_text(table, row, 1));
         return cells;
     };
     table->sortByColumn(4, Qt::AscendingOrder);
     EXPECT_EQ(numbers(), QStringList({"BILL000002", "BILL000001", "TOTAL"}));
     table->sortByColumn(4, Qt::DescendingOrder);
     EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
+    // Dates by their stored text, parties by their name, the TOTAL row last whichever way.
+    table->sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000002", "BILL000001", "TOTAL"}));
+    table->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
+    table->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(cell_text(table, 0, 0), QStringLiteral("SUP002 - Bolt Ltd"));
 
     testing_support::expect_impossible_as_of_date_answered_once(page->reports_tab(), ui);
 }

@@ -408,6 +408,41 @@ TEST_F(PurchasePageTest, TheBillsShowBeforeTheSearchesAheadAnswerAndTheRepairsFo
     EXPECT_FALSE(purchase::bill_repairs_due(db())) << "once per opening";
 }
 
+// A backlog larger than a load's repairs: each load while they are due searches on a thread, the
+// list shows at once, and the answer writes what was found and shows the list again, without
+// starting the next load's repairs itself.
+TEST_F(PurchasePageTest, EachLoadOfABacklogSearchesOnAThreadAndWritesWhatWasFound)
+{
+    for (int i = 1; i <= 60; ++i)
+        book.add_bill(QStringLiteral("BILL%1").arg(i, 6, 10, QLatin1Char('0')), gbp, QStringLiteral("2025-03-01"),
+                      {{PurchaseBook::rent(), 1, 10.0}});
+    const testing_support::BillsTabDriver tab = drive(page->bills_tab());
+    purchase::BillRepairCheck& check = tab.repair_check();
+    check.search_every_book();
+    tab.read_off_window();
+    const auto journals = [this] { return book.count(QStringLiteral("journal_entries")); };
+
+    drive(*page).tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(check.searching() || check.started());
+    EXPECT_EQ(journals(), 0) << "the load wrote nothing before the searches answered";
+    check.wait();
+    QCoreApplication::processEvents();
+    tab.finish_readings();
+    EXPECT_EQ(journals(), 50);
+    EXPECT_EQ(tab.bill_model()->rowCount(), 60);
+    EXPECT_FALSE(check.started()) << "the answer started no further searches";
+
+    page->load_bills();
+    check.wait();
+    QCoreApplication::processEvents();
+    tab.finish_readings();
+    EXPECT_EQ(journals(), 60) << "the next load took the rest";
+    page->load_bills();
+    EXPECT_FALSE(check.started()) << "nothing left to search for";
+    tab.finish_readings();
+    EXPECT_EQ(tab.bill_model()->rowCount(), 60);
+}
+
 TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)
 {
     const qint64 first = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),

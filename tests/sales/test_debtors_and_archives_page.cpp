@@ -17,6 +17,8 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -197,31 +199,33 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
                      {Line{SalesBook::sales(), 1.0, 75.0}}, pounds, 1.0, invoiced);
     show_tab(QStringLiteral("Reports"));
     drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
-    QTableWidget* table = drive(page->reports_tab()).historic_table();
+    QTableView* table = drive(page->reports_tab()).historic_table();
 
     testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
     QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(row_texts(table, 0),
               QStringList({"C002 - Zenith", "INV-00002", "20/12/2024", "19/01/2025", "£75.00", "None", "-19"}));
-    EXPECT_EQ(table->item(0, 6)->foreground().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(testing_support::cell_colour(table, 0, 6), QColor(Qt::darkGreen));
     EXPECT_EQ(row_texts(table, 1),
               QStringList({"C001 - Acme", "INV-00001", "01/12/2024", "31/12/2024", "£300.00", "None", "0"}));
+    EXPECT_EQ(testing_support::cell_colour(table, 1, 6), QColor(Qt::black));
     EXPECT_EQ(row_texts(table, 2), QStringList({"TOTAL", "", "", "", "£375.00", "", ""}));
+    EXPECT_TRUE(table->model()->index(2, 3).data(Qt::FontRole).value<QFont>().bold());
 
     QTest::keyClicks(drive(page->reports_tab()).historic_search_input(), QStringLiteral("nobody"));
-    ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("No data to report"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(testing_support::cell_text(table, 0, 0), QStringLiteral("No data to report"));
     EXPECT_EQ(table->columnSpan(0, 0), 7);
     drive(page->reports_tab()).historic_search_input()->clear();
-    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->columnSpan(0, 0), 1);
 
     // An incomplete date does nothing; an impossible one is refused; neither redraws.
     testing_support::expect_as_of_dates_checked(page->reports_tab(), ui, [this] {
         QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     });
-    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->model()->rowCount(), 3);
 }
 
 // ---- Archives and deleted items ---------------------------------------------------------------
@@ -259,12 +263,21 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
     drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
     testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("30/06/2025"));
     QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    QTableWidget* historic = drive(page->reports_tab()).historic_table();
-    ASSERT_EQ(historic->rowCount(), 3);
+    QTableView* historic = drive(page->reports_tab()).historic_table();
+    ASSERT_EQ(historic->model()->rowCount(), 3);
+    const auto first_cells = [historic] {
+        QStringList cells;
+        for (int row = 0; row < historic->model()->rowCount(); ++row)
+            cells << testing_support::cell_text(historic, row, 0);
+        return cells;
+    };
     historic->sortByColumn(4, Qt::AscendingOrder);
-    EXPECT_EQ(first_column(historic), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));
+    EXPECT_EQ(first_cells(), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));
     historic->sortByColumn(4, Qt::DescendingOrder);
-    EXPECT_EQ(first_column(historic), QStringList({"C001 - Acme", "C002 - Zenith", "TOTAL"}));
+    EXPECT_EQ(first_cells(), QStringList({"C001 - Acme", "C002 - Zenith", "TOTAL"}));
+    // A search draws the table again, in the order last chosen.
+    QTest::keyClicks(drive(page->reports_tab()).historic_search_input(), QStringLiteral("c00"));
+    EXPECT_EQ(first_cells(), QStringList({"C001 - Acme", "C002 - Zenith", "TOTAL"}));
 }
 
 TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBooks)

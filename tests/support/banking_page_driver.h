@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/latest_job_runner.h"
+#include "support/reading_answers.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_cards.h"
 #include "windows/banking/bank_register_view.h"
@@ -55,15 +56,7 @@ public:
     BankRegisterModel* register_model() const { return page_.register_view->model_; }
     QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }
     // The register's readings handed to its thread, answered and shown, as the event loop would.
-    void finish_register_reads() const
-    {
-        LatestJobRunner* reader = page_.register_view->model_->reader();
-        for (int answer = 0; answer < 100 && reader->is_pending(); ++answer) {
-            reader->wait_until_answered();
-            QCoreApplication::sendPostedEvents(reader);
-        }
-        QCoreApplication::processEvents();
-    }
+    void finish_register_reads() const { finish_readings(page_.register_view->model_->reader()); }
 
 private:
     BankingPage& page_;

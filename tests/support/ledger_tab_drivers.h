@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/reading_answers.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
@@ -54,7 +55,21 @@ public:
     QTableWidget* aging_table() const { return tab_.aging_table; }
     QLineEdit* historic_date_input() const { return tab_.historic_date_input; }
     QLineEdit* historic_search_input() const { return tab_.historic_search_input; }
-    QTableWidget* historic_table() const { return tab_.historic_table; }
+    QTableView* historic_table() const { return tab_.historic_table; }
+    // Works the reports out on their threads whatever the book's size.
+    void read_off_window() const { tab_.reads_always_off_window = true; }
+    bool reading() const { return tab_.aging_reader->is_pending() || tab_.historic_reader->is_pending(); }
+    void finish_readings() const
+    {
+        testing_support::finish_readings(tab_.aging_reader);
+        testing_support::finish_readings(tab_.historic_reader);
+    }
+    // Blocks until both reports' readings have answered, the answers left for the event loop.
+    void wait_for_answers() const
+    {
+        tab_.aging_reader->wait_until_answered();
+        tab_.historic_reader->wait_until_answered();
+    }
 
 private:
     TradeReportsTab& tab_;
@@ -135,6 +150,12 @@ public:
     QVector<purchase::BillRow>& all_bills() const { return tab_.all_bills; }
     QSet<qint64>& selected_bills() const { return tab_.selected_bills; }
     purchase::BillRepairCheck& repair_check() const { return tab_.repair_check; }
+    // Reads the bills on the tab's thread whatever the book's size.
+    void read_off_window() const { tab_.reads_always_off_window = true; }
+    bool reading() const { return tab_.bill_reader->is_pending(); }
+    void finish_readings() const { testing_support::finish_readings(tab_.bill_reader); }
+    // Blocks until the list's reading has answered, its answer left waiting for the event loop.
+    void wait_for_list_answer() const { tab_.bill_reader->wait_until_answered(); }
 
 private:
     BillsTab& tab_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 #include <QStringList>
 #include <QAbstractItemModel>
@@ -38,6 +40,15 @@ inline QStringList row_texts(const QTableWidget* table, int row)
     return texts;
 }
 
+// Every row of `table` as one line, its cells joined by " | ": a whole table in one comparison.
+inline QStringList row_lines(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row)
+        lines << row_texts(table, row).join(QLatin1String(" | "));
+    return lines;
+}
+
 // A list model's cell as shown; its title for row -1.
 inline QString cell_text(const QTableView* table, int row, int column)
 {
@@ -54,6 +65,31 @@ inline int row_of(const QTableView* table, const QString& text, int column = 0)
             return row;
     }
     return -1;
+}
+
+// The texts of one row of a list model, left to right.
+inline QStringList row_texts(const QTableView* table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        texts << cell_text(table, row, column);
+    return texts;
+}
+
+// Every row of a list model as one line, its cells joined by " | ".
+inline QStringList row_lines(const QTableView* table)
+{
+    QStringList lines;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        lines << row_texts(table, row).join(QLatin1String(" | "));
+    return lines;
+}
+
+// A list model cell's colour (Qt::ForegroundRole) or background (Qt::BackgroundRole); invalid
+// when the cell keeps the view's own.
+inline QColor cell_colour(const QTableView* table, int row, int column, int role = Qt::ForegroundRole)
+{
+    return table->model()->index(row, column).data(role).value<QBrush>().color();
 }
 
 // What a column's title needs to show whole: room for the sort arrow only on the column that

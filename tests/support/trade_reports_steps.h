@@ -31,6 +31,14 @@ struct AgedDrillDownSeen {
     bool opened = false;
     QString title;
     QVector<QStringList> rows;
+    // Each row as one line, its cells joined by " | ".
+    QStringList row_lines() const
+    {
+        QStringList lines;
+        for (const QStringList& row : rows)
+            lines << row.join(QLatin1String(" | "));
+        return lines;
+    }
 };
 AgedDrillDownSeen double_click_aged_cell(TradeReportsTab& tab, ModalDialogDrivers& dialogs, int row, int column);
 

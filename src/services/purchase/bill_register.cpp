@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -46,6 +47,12 @@ private:
     QString until_;
 };
 
+// A bill no journal carries.
+struct MissingJournal {
+    qint64 bill_id = 0;
+    bool closed = false;  // dated in a closed period
+};
+
 void warn_skipped(int skipped, const QString& what)
 {
     if (skipped > 0)
@@ -53,29 +60,36 @@ void warn_skipped(int skipped, const QString& what)
                        QStringLiteral(" dated in a locked period were left as they are."));
 }
 
-// The bills no journal carries, by id.
-Records bills_without_journals(DatabaseService& db)
+// The bills no journal carries, by id, each told whether it is dated in a closed period. Only ids
+// are kept: on a book of many unposted bills (drafts) a record each cost more than the search.
+QVector<MissingJournal> bills_without_journals(DatabaseService& db, const ClosedPeriod& closed)
 {
-    return db.query(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date FROM purchase_bills b WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM journal_entries j WHERE j.reference = b.bill_number) ORDER BY b.id"));
+    QVector<MissingJournal> missing;
+    db.query_each(QStringLiteral("SELECT b.id, b.bill_date FROM purchase_bills b WHERE NOT EXISTS "
+                                 "(SELECT 1 FROM journal_entries j WHERE j.reference = b.bill_number) ORDER BY b.id"),
+                  {}, [&](const RowView& row) { missing.append({row.integer(0), closed.holds(row.text(1))}); });
+    return missing;
 }
 
-int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
+int post_missing_journals(DatabaseService& db, const QVector<MissingJournal>& missing, int limit)
 {
-    const Records missing = bills_without_journals(db);
     int posted = 0;
     int skipped = 0;
-    for (const Record& bill : missing) {
-        if (closed.holds(bill.value(QStringLiteral("bill_date")).toString())) {
+    for (const MissingJournal& bill : missing) {
+        if (bill.closed) {
             ++skipped;
             continue;
         }
         if (posted >= limit)
             break;
-        const QString number = bill.value(QStringLiteral("bill_number")).toString();
+        const Records numbers =
+            db.query(QStringLiteral("SELECT bill_number FROM purchase_bills WHERE id = ?"), {bill.bill_id});
+        if (numbers.isEmpty())
+            continue;
+        const QString number = numbers.first().value(QStringLiteral("bill_number")).toString();
         BillJournalOptions options;
         options.zero_lines_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
-        if (write_bill_journal(db, bill.value(QStringLiteral("id")).toLongLong(), options).written)
+        if (write_bill_journal(db, bill.bill_id, options).written)
             ++posted;
     }
     warn_skipped(skipped, QStringLiteral("unposted bill(s)"));
@@ -94,9 +108,9 @@ Records note_journals_debiting_2000(DatabaseService& db)
         QStringLiteral(") AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
 }
 
-int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
+int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors,
+                              const Records& journals)
 {
-    const Records journals = note_journals_debiting_2000(db);
     int moved = 0;
     int skipped = 0;
     for (const Record& journal : journals) {
@@ -320,12 +334,23 @@ int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed,
     return rebuilt;
 }
 
-// Runs one repair; its failure is printed with the repair's own words and stops only it.
+// Runs one repair; its failure is printed with the repair's own words and stops only it. Its
+// writes commit once, not once per bill (each commit waits for the disk: 50 bills took seconds on
+// a large book); a failure still keeps the bills mended before it, each bill's own writes
+// standing or falling together.
 template <typename Repair>
-int guarded(const QString& failure_text, Repair repair)
+int guarded(DatabaseService& db, const QString& failure_text, Repair repair)
 {
     try {
-        return repair();
+        TransactionScope scope(db);
+        try {
+            const int done = repair();
+            scope.commit();
+            return done;
+        } catch (const std::exception&) {
+            scope.commit();
+            throw;
+        }
     } catch (const std::exception& error) {
         console::print(failure_text + error_text(error));
         return 0;
@@ -342,42 +367,66 @@ bool is_paid_form(const QString& status)
 
 }  // namespace
 
-BillRepairReport repair_bill_postings(DatabaseService& db, int limit)
+// What the repairs found on the book as it was when searched.
+struct BillRepairFindings {
+    bool creditors = false;
+    QVector<MissingJournal> missing;
+    Records note_journals;
+    BillJournalScan scan;
+};
+
+namespace {
+
+// The four repairs, searching for themselves or, given `found`, writing what the searches found.
+BillRepairReport repair(DatabaseService& db, int limit, const BillRepairFindings* found)
 {
     BillRepairReport report;
     const ClosedPeriod closed(db);
     const QString creditors = find_creditors_account(db);
     if (!creditors.isEmpty()) {
-        report.posted = guarded(QStringLiteral("Error auto-fixing bill journals: "),
-                                [&] { return post_missing_journals(db, closed, limit); });
-        report.notes_moved = guarded(QStringLiteral("Error auto-fixing debit note journals: "),
-                                     [&] { return move_note_debits_off_2000(db, closed, creditors); });
+        report.posted = guarded(db, QStringLiteral("Error auto-fixing bill journals: "), [&] {
+            return post_missing_journals(db, found ? found->missing : bills_without_journals(db, closed), limit);
+        });
+        report.notes_moved = guarded(db, QStringLiteral("Error auto-fixing debit note journals: "), [&] {
+            return move_note_debits_off_2000(db, closed, creditors,
+                                             found ? found->note_journals : note_journals_debiting_2000(db));
+        });
     }
     // The last two repairs look at the same journals: one read serves both, unless the first
-    // wrote in between.
+    // wrote in between. The first repair's journals are whole: found before it wrote, the
+    // searches miss nothing.
     std::optional<BillJournalScan> scan;
     DataVersion scanned;
-    report.rebuilt_short = guarded(QStringLiteral("Error fixing incomplete bill journals: "), [&] {
-        scan = scan_bill_journals(db);
+    report.rebuilt_short = guarded(db, QStringLiteral("Error fixing incomplete bill journals: "), [&] {
+        scan = found ? found->scan : scan_bill_journals(db);
         scanned = data_version(db);
         return rebuild_short_journals(db, closed, limit, scan->short_ones);
     });
-    report.rebuilt_unbalanced = guarded(QStringLiteral("Error fixing unbalanced bill journals: "), [&] {
+    report.rebuilt_unbalanced = guarded(db, QStringLiteral("Error fixing unbalanced bill journals: "), [&] {
         const bool still = scan && data_version(db) == scanned;
         return rebuild_unbalanced_journals(db, closed, still ? scan->unbalanced : find_unbalanced_journals(db));
     });
     return report;
 }
 
+}  // namespace
+
+BillRepairReport repair_bill_postings(DatabaseService& db, int limit) { return repair(db, limit, nullptr); }
+
+BillRepairReport repair_bill_postings(DatabaseService& db, const BillRepairFindings& found, int limit)
+{
+    return repair(db, limit, &found);
+}
+
 namespace {
 const QString kBillRepairsTask = QStringLiteral("purchase bill postings");
 }  // namespace
 
-std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db)
+std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db, const BillRepairFindings* found)
 {
     BillRepairReport report;
-    const bool ran = repair_once_this_opening(db, kBillRepairsTask, [&db, &report] {
-        report = repair_bill_postings(db);
+    const bool ran = repair_once_this_opening(db, kBillRepairsTask, [&db, &report, found] {
+        report = repair(db, bill_repair_limit, found);
         return report.posted >= bill_repair_limit || report.rebuilt_short >= bill_repair_limit;
     });
     return ran ? std::optional<BillRepairReport>(report) : std::nullopt;
@@ -387,16 +436,26 @@ void ask_for_bill_repairs(DatabaseService& db) { ask_again_this_opening(db, kBil
 
 bool bill_repairs_due(DatabaseService& db) { return due_this_opening(db, kBillRepairsTask); }
 
-bool bill_postings_need_repair(DatabaseService& db)
+std::shared_ptr<const BillRepairFindings> find_bill_repairs(DatabaseService& db)
 {
-    // What repair_bill_postings looks at, in its order: without a creditors account the first
-    // two repairs do nothing.
-    if (!find_creditors_account(db).isEmpty() &&
-        (!bills_without_journals(db).isEmpty() || !note_journals_debiting_2000(db).isEmpty()))
-        return true;
-    const BillJournalScan scan = scan_bill_journals(db);
-    return !scan.short_ones.isEmpty() || !scan.unbalanced.isEmpty();
+    auto found = std::make_shared<BillRepairFindings>();
+    // Without a creditors account the first two repairs do nothing.
+    found->creditors = !find_creditors_account(db).isEmpty();
+    if (found->creditors) {
+        found->missing = bills_without_journals(db, ClosedPeriod(db));
+        found->note_journals = note_journals_debiting_2000(db);
+    }
+    found->scan = scan_bill_journals(db);
+    return found;
 }
+
+bool bill_repairs_needed(const BillRepairFindings& found)
+{
+    return (found.creditors && (!found.missing.isEmpty() || !found.note_journals.isEmpty())) ||
+           !found.scan.short_ones.isEmpty() || !found.scan.unbalanced.isEmpty();
+}
+
+bool bill_postings_need_repair(DatabaseService& db) { return bill_repairs_needed(*find_bill_repairs(db)); }
 
 bool skip_bill_repairs_this_opening(DatabaseService& db)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 class DatabaseService;
@@ -40,16 +41,29 @@ struct BillRepairReport {
 // towards the limits; each repair that skipped some prints one "Warning:" line with the count.
 // Detection reads a fixed number of statements whatever the number of bills.
 BillRepairReport repair_bill_postings(DatabaseService& db, int limit = bill_repair_limit);
+
+// What the repairs' searches found, to write later on the book as it was searched.
+struct BillRepairFindings;
+// The repairs' searches alone, reading only. A reader on a thread of its own may make them
+// (BillRepairCheck); the writes then need nothing but what was found.
+std::shared_ptr<const BillRepairFindings> find_bill_repairs(DatabaseService& db);
+// Whether the repairs would write or warn about anything.
+bool bill_repairs_needed(const BillRepairFindings& found);
+// The four repairs as above, on what `found` holds: only for the book as it was searched, nothing
+// written since.
+BillRepairReport repair_bill_postings(DatabaseService& db, const BillRepairFindings& found,
+                                      int limit = bill_repair_limit);
+
 // The repairs as the Bills tab's loads run them: once per opening of the file, not at every
 // load; a pass that reached its limit leaves the rest to the next load. Absent when they had
-// run already.
-std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db);
+// run already. Given `found`, they write what it holds (as above).
+std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db,
+                                                          const BillRepairFindings* found = nullptr);
 // Bills or debit notes came in from outside (an import): the next load repairs again.
 void ask_for_bill_repairs(DatabaseService& db);
 // Whether repair_bill_postings_once would run the repairs now.
 bool bill_repairs_due(DatabaseService& db);
-// The repairs' searches alone, reading only: whether the repairs would write or warn about
-// anything on the book as it is. A reader on a thread of its own may make them (BillRepairCheck).
+// Whether the repairs would write or warn about anything on the book as it is.
 bool bill_postings_need_repair(DatabaseService& db);
 // For a book the searches found needing nothing, as it still is: the repairs count as run for
 // this opening without running. True when they were due.

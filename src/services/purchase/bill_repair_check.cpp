@@ -12,22 +12,22 @@ BillRepairCheck::~BillRepairCheck() { _drop(); }
 
 void BillRepairCheck::wait()
 {
-    if (needed_.valid())
-        needed_.wait();
+    if (found_.valid())
+        found_.wait();
     _join();
 }
 
 bool BillRepairCheck::searching() const
 {
-    return needed_.valid() && needed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return found_.valid() && found_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void BillRepairCheck::_drop()
 {
-    if (needed_.valid()) {
+    if (found_.valid()) {
         stop_->store(true);
         try {
-            needed_.get();
+            found_.get();
         } catch (const std::exception&) {
         }
         db_ = nullptr;
@@ -45,7 +45,7 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::fun
 {
     if (!db)
         return;
-    if (needed_.valid()) {
+    if (found_.valid()) {
         if (db.get() == db_)
             return;
         _drop();
@@ -57,8 +57,8 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::fun
         version_ = data_version(*db);
         stop_ = std::make_shared<std::atomic<bool>>(false);
         _join();
-        std::promise<bool> answer;
-        std::future<bool> needed = answer.get_future();
+        std::promise<std::shared_ptr<const BillRepairFindings>> answer;
+        std::future<std::shared_ptr<const BillRepairFindings>> found = answer.get_future();
         // The answer is set before `on_answer` is called: whoever it tells finds it ready.
         thread_ = std::thread([book = db, stop = stop_, on_answer = std::move(on_answer), gate = gate_,
                                answer = std::move(answer)]() mutable {
@@ -68,39 +68,42 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::fun
                 const std::unique_ptr<DatabaseService> reader = book->open_reader();
                 book.reset();
                 reader->connection().stop_when(stop.get());
-                answer.set_value(bill_postings_need_repair(*reader));
+                answer.set_value(find_bill_repairs(*reader));
             } catch (...) {
                 answer.set_exception(std::current_exception());
             }
             if (on_answer && !stop->load())
                 on_answer();
         });
-        needed_ = std::move(needed);
+        found_ = std::move(found);
         db_ = db.get();
     } catch (const std::exception&) {
         // Without the searches ahead the load repairs as before.
-        needed_ = {};
+        found_ = {};
         db_ = nullptr;
     }
 }
 
 std::optional<BillRepairReport> BillRepairCheck::repair_once(DatabaseService& db)
 {
-    if (needed_.valid()) {
+    if (found_.valid()) {
         const bool same_book = &db == db_;
         // Searches still under way may take as long as the repairs themselves: they stop, and
         // the repairs run here.
-        if (needed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (found_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             stop_->store(true);
-        bool needed = true;
+        std::shared_ptr<const BillRepairFindings> found;
         try {
-            needed = needed_.get();
+            found = found_.get();
         } catch (const std::exception&) {
         }
         db_ = nullptr;
         _join();
-        if (same_book && !needed && !stop_->load() && data_version(db) == version_)
+        if (found && same_book && !stop_->load() && data_version(db) == version_) {
+            if (bill_repairs_needed(*found))
+                return repair_bill_postings_once(db, found.get());
             return skip_bill_repairs_this_opening(db) ? std::optional<BillRepairReport>(BillRepairReport()) : std::nullopt;
+        }
     }
     return repair_bill_postings_once(db);
 }

@@ -14,15 +14,16 @@ class DatabaseService;
 
 namespace purchase {
 
-// The bill repairs' searches made ahead of the Bills tab's first load, on a thread of their own
+// The bill repairs' searches made ahead of a load of the Bills tab, on a thread of their own
 // through a reader of the book (no connection crosses threads): on a large book they read every
 // bill journal's lines, which would keep the window busy when the tab shows. The purchase page
-// starts them when it shows; by the time the user picks the tab they have usually answered. A
-// load that finds the book needing nothing, with nothing written since the searches began,
-// counts the repairs as run for this opening; otherwise it runs them itself as before. A load
-// that comes before the answer shows the list without waiting (the repairs mend journals, which
-// the list does not show) and leaves the repairs to the answer (`on_answer`). A small book is
-// not searched ahead.
+// starts them when it shows, and the tab at a load while the repairs are due; by the time the
+// user picks the tab they have usually answered. A load that finds the book needing nothing,
+// with nothing written since the searches began, counts the repairs as run for this opening; one
+// that finds something writes what the searches found, without searching again; otherwise (the
+// book written to since) it runs them itself as before. A load that comes before the answer
+// shows the list without waiting (the repairs mend journals, which the list does not show) and
+// leaves the repairs to the answer (`on_answer`). A small book is not searched ahead.
 class BillRepairCheck {
 public:
     BillRepairCheck() = default;
@@ -45,7 +46,7 @@ public:
     // The searches wait for `gate` before they read (tests: a load before the answer).
     void hold_searches_until(std::shared_future<void> gate) { gate_ = std::move(gate); }
     // Whether searches were started and not yet used by a load.
-    bool started() const { return needed_.valid(); }
+    bool started() const { return found_.valid(); }
     // Whether searches were started and have not answered yet: repair_once would stop them and
     // read the book itself.
     bool searching() const;
@@ -61,7 +62,7 @@ private:
 
     const DatabaseService* db_ = nullptr;
     DataVersion version_;
-    std::future<bool> needed_;
+    std::future<std::shared_ptr<const BillRepairFindings>> found_;
     std::thread thread_;
     // Set to stop the searches under way; shared with their thread.
     std::shared_ptr<std::atomic<bool>> stop_;

@@ -2,11 +2,13 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/latest_job_runner.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/bill_register.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/base_page.h"
+#include "windows/off_window_reading.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "widgets/decimal_spin_box.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,13 +28,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString iso(const QDateEdit* field) { return field->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
-BillsTab::BillsTab(BasePage& page) : page(page)
+BillsTab::BillsTab(BasePage& page) : bill_reader(new LatestJobRunner(this)), page(page)
 {
     const DocumentTabTop top = document_tab_top(this, QStringLiteral("Add Bill"),
                                                 QStringLiteral("Search by bill #, supplier, date, or reference..."));
@@ -143,14 +148,46 @@ void BillsTab::load_bills()
     // While the searches ahead have not answered, the list shows now and the repairs follow
     // their answer: they mend journals, which the list does not show.
     repairs_after_answer = repair_check.searching();
-    if (!repairs_after_answer)
-        repair_check.repair_once(*page.db);
-    all_bills = purchase::load_bill_rows(*page.db);
-    // A deleted bill's id names nothing any more.
-    QSet<qint64> existing;
-    for (const purchase::BillRow& bill : all_bills)
-        existing.insert(bill.id);
-    selected_bills.intersect(existing);
+    if (!repairs_after_answer) {
+        // A large book is searched on a thread, at every load while the repairs are due (a pass
+        // that reached its limit leaves more): the list shows meanwhile.
+        check_repairs_ahead();
+        repairs_after_answer = repair_check.searching();
+        if (!repairs_after_answer)
+            repair_check.repair_once(*page.db);
+    }
+    _read_bills();
+}
+
+void BillsTab::_read_bills()
+{
+    if (reads_off_window(*page.db, reads_always_off_window)) {
+        const QDate today = QDate::currentDate();
+        read_off_window(
+            *bill_reader, page.db, [today](DatabaseService& reader) { return purchase::load_bill_rows(reader, today); },
+            [this](QVector<purchase::BillRow> bills) { _show_bills(std::move(bills)); },
+            [this](const QString& error) {
+                user_interaction().critical(this, QStringLiteral("Error"),
+                                            QStringLiteral("Failed to load Bills:\n") + error);
+            });
+        return;
+    }
+    // Read now: a reading still under way would show an older list after this one.
+    bill_reader->cancel();
+    _show_bills(purchase::load_bill_rows(*page.db));
+}
+
+void BillsTab::_show_bills(QVector<purchase::BillRow> bills)
+{
+    all_bills = std::move(bills);
+    if (!selected_bills.isEmpty()) {
+        // A deleted bill's id names nothing any more.
+        QSet<qint64> existing;
+        existing.reserve(all_bills.size());
+        for (const purchase::BillRow& bill : all_bills)
+            existing.insert(bill.id);
+        selected_bills.intersect(existing);
+    }
     _add_bill_select_all_checkbox();
     apply_bill_filters();
 }
@@ -170,8 +207,9 @@ void BillsTab::_repair_after_answer()
     repairs_after_answer = false;
     try {
         const std::optional<purchase::BillRepairReport> report = repair_check.repair_once(*page.db);
+        // The list again, not the repairs: those left for the next load wait for it.
         if (report && report->posted + report->notes_moved + report->rebuilt_short + report->rebuilt_unbalanced > 0)
-            load_bills();
+            _read_bills();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error repairing bill postings: ") + error_text(error));
     }

@@ -11,6 +11,7 @@
 class BasePage;
 class BillListModel;
 class DecimalSpinBox;
+class LatestJobRunner;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -31,9 +32,12 @@ class BillsTab : public QWidget {
 public:
     explicit BillsTab(BasePage& page);
 
+    // Runs the repairs due, reads every bill and shows them through the filters. On a large book
+    // the bills are read on a thread through a reader of the book, and show once read: the
+    // window stays free meanwhile.
     void load_bills();
-    // Starts the repairs' searches ahead of the first load (a large book's, while the tab is not
-    // the one showing).
+    // Starts the repairs' searches ahead of a load (a large book's, while the tab is not the one
+    // showing).
     void check_repairs_ahead();
     void filter_bills();
     void apply_bill_filters();
@@ -59,6 +63,10 @@ private:
     friend class testing_support::BillsTabDriver;
 
     void _repair_after_answer();
+    // Reads every bill, on the tab's thread on a large book, and shows them.
+    void _read_bills();
+    // Keeps `bills` as the loaded list and shows it through the search and filters.
+    void _show_bills(QVector<purchase::BillRow> bills);
 
     QLineEdit* bill_search_input = nullptr;
     QTableView* bills_table = nullptr;
@@ -68,6 +76,10 @@ private:
     purchase::BillRepairCheck repair_check;
     // A load came before the searches ahead answered: their answer runs the repairs.
     bool repairs_after_answer = false;
+    // A large book's bills are read here, off the window; the list shows them once read.
+    LatestJobRunner* bill_reader = nullptr;
+    // Reads on the thread whatever the book's size (tests).
+    bool reads_always_off_window = false;
     QCheckBox* enable_bill_filters_checkbox = nullptr;
     QWidget* bill_filter_panel = nullptr;
     QDateEdit* bill_date_from = nullptr;

@@ -4,7 +4,6 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "ledger/sliced_trial_balances.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -14,6 +13,7 @@
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/base_page.h"
+#include "windows/off_window_reading.h"
 #include "windows/page_style.h"
 #include "windows/sales_ledger/sales_document_tab_parts.h"
 #include "windows/sales_ledger/invoice_list_model.h"
@@ -213,15 +213,7 @@ void InvoicesTab::_show_loaded(const std::function<QVector<sales::InvoiceListEnt
 
 bool InvoicesTab::_reads_in_background()
 {
-    if (list_thread_)
-        return true;
-    try {
-        // A reader sees only what is committed.
-        DatabaseService& db = *page.db;
-        return !db.in_transaction() && (background_reads_ || is_large_ledger(db));
-    } catch (const std::exception&) {
-        return false;
-    }
+    return list_thread_ || reads_off_window(*page.db, background_reads_);
 }
 
 void InvoicesTab::_read_in_background()

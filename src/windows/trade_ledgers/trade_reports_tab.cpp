@@ -2,82 +2,96 @@
 
 #include "core/app_clock.h"
 #include "core/dates.h"
-#include "core/error_text.h"
+#include "core/latest_job_runner.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/creditors_report.h"
 #include "services/sales/debtors_report.h"
 #include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
-#include "widgets/report_table_item.h"
 #include "windows/base_page.h"
+#include "windows/off_window_reading.h"
 #include "windows/page_style.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace {
 
-constexpr int kHistoricColumns = 7;
 constexpr int kPartyColumn = 0;
-constexpr int kOutstandingColumn = 4;
-constexpr int kDaysColumn = 6;
 
 QFont arial_bold() { return QFont(QStringLiteral("Arial"), 10, QFont::Bold); }
 
 // Debtors: days overdue red above 0, dark green below, black at 0.
-void colour_debtors_days(QTableWidget* table, int row, const aging::HistoricDocument& invoice)
+QVariant debtors_document_style(int column, int role, const aging::HistoricDocument& invoice)
 {
-    QTableWidgetItem* days = table->item(row, kDaysColumn);
+    if (column != HistoricReportModel::DaysOverdue || role != Qt::ForegroundRole)
+        return {};
     if (invoice.days_overdue > 0)
-        days->setForeground(QBrush(Qt::red));
-    else if (invoice.days_overdue < 0)
-        days->setForeground(QBrush(Qt::darkGreen));
-    else
-        days->setForeground(QBrush(Qt::black));
+        return QBrush(Qt::red);
+    if (invoice.days_overdue < 0)
+        return QBrush(Qt::darkGreen);
+    return QBrush(Qt::black);
 }
 
 // Debtors: every cell of the TOTAL row bold (Arial 10 pt).
-void style_debtors_total(QTableWidget* table, int row, double)
+QVariant debtors_total_style(int, int role, double)
 {
-    for (int column = 0; column < kHistoricColumns; ++column)
-        table->item(row, column)->setFont(arial_bold());
+    return role == Qt::FontRole ? QVariant(arial_bold()) : QVariant();
 }
 
 // Red above zero, dark green otherwise.
 QBrush owed_colour(double value) { return QBrush(value > 0 ? QColor(Qt::red) : QColor(Qt::darkGreen)); }
 
 // Creditors: the balance and the days overdue red above zero, dark green otherwise.
-void colour_creditors_owed(QTableWidget* table, int row, const aging::HistoricDocument& bill)
+QVariant creditors_document_style(int column, int role, const aging::HistoricDocument& bill)
 {
-    table->item(row, kOutstandingColumn)->setForeground(owed_colour(bill.outstanding));
-    table->item(row, kDaysColumn)->setForeground(owed_colour(static_cast<double>(bill.days_overdue)));
+    if (role != Qt::ForegroundRole)
+        return {};
+    if (column == HistoricReportModel::Outstanding)
+        return owed_colour(bill.outstanding);
+    if (column == HistoricReportModel::DaysOverdue)
+        return owed_colour(static_cast<double>(bill.days_overdue));
+    return {};
 }
 
 // Creditors: the row on light grey, "TOTAL" and the sum bold, the sum coloured unless it is zero.
-void style_creditors_total(QTableWidget* table, int row, double total)
+QVariant creditors_total_style(int column, int role, double total)
 {
-    QFont bold;
-    bold.setBold(true);
-    const QBrush grey(QColor(211, 211, 211));
-    for (int column = 0; column < kHistoricColumns; ++column) {
-        QTableWidgetItem* cell = table->item(row, column);
-        cell->setBackground(grey);
-        if (column == 0 || column == kOutstandingColumn)
-            cell->setFont(bold);
+    const bool figure = column == HistoricReportModel::Party || column == HistoricReportModel::Outstanding;
+    switch (role) {
+    case Qt::BackgroundRole:
+        return QBrush(QColor(211, 211, 211));
+    case Qt::FontRole: {
+        if (!figure)
+            return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
     }
-    if (std::abs(total) > 0.0)
-        table->item(row, kOutstandingColumn)->setForeground(owed_colour(total));
+    case Qt::ForegroundRole:
+        if (column == HistoricReportModel::Outstanding && std::abs(total) > 0.0)
+            return owed_colour(total);
+        return {};
+    default:
+        return {};
+    }
 }
 
 TradeReportsDescription make_debtors()
@@ -96,17 +110,17 @@ TradeReportsDescription make_debtors()
                     QStringLiteral("No invoices found for this selection."),
                     true,
                     false};
-    d.historic_headers = QStringList{QStringLiteral("Customer"),     QStringLiteral("Invoice #"),
-                                     QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
-                                     QStringLiteral("Outstanding"),  QStringLiteral("Last Payment"),
-                                     QStringLiteral("Days Overdue")};
+    d.historic_look.headers = QStringList{QStringLiteral("Customer"),     QStringLiteral("Invoice #"),
+                                          QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
+                                          QStringLiteral("Outstanding"),  QStringLiteral("Last Payment"),
+                                          QStringLiteral("Days Overdue")};
     d.load_aged = sales::load_aging_debtors;
     d.load_historic = sales::load_historic_debtors;
     d.responsive_tables = true;
-    d.nothing_to_report = QStringLiteral("No data to report");
-    d.no_payment = QStringLiteral("None");
-    d.colour_historic_row = colour_debtors_days;
-    d.style_historic_total = style_debtors_total;
+    d.historic_look.nothing_to_report = QStringLiteral("No data to report");
+    d.historic_look.no_payment = QStringLiteral("None");
+    d.historic_look.document_style = debtors_document_style;
+    d.historic_look.total_style = debtors_total_style;
     return d;
 }
 
@@ -127,14 +141,14 @@ TradeReportsDescription make_creditors()
                     false,
                     true,
                     false};
-    d.historic_headers = QStringList{QStringLiteral("Supplier"),            QStringLiteral("Bill #"),
-                                     QStringLiteral("Bill Date"),           QStringLiteral("Due Date"),
-                                     QStringLiteral("Outstanding Balance"), QStringLiteral("Paid Date"),
-                                     QStringLiteral("Days Overdue")};
+    d.historic_look.headers = QStringList{QStringLiteral("Supplier"),            QStringLiteral("Bill #"),
+                                          QStringLiteral("Bill Date"),           QStringLiteral("Due Date"),
+                                          QStringLiteral("Outstanding Balance"), QStringLiteral("Paid Date"),
+                                          QStringLiteral("Days Overdue")};
     d.load_aged = purchase::load_aging_creditors;
     d.load_historic = purchase::load_historic_creditors;
-    d.colour_historic_row = colour_creditors_owed;
-    d.style_historic_total = style_creditors_total;
+    d.historic_look.document_style = creditors_document_style;
+    d.historic_look.total_style = creditors_total_style;
     return d;
 }
 
@@ -153,7 +167,8 @@ const TradeReportsDescription& purchase_reports()
 }
 
 TradeReportsTab::TradeReportsTab(BasePage& page, const TradeReportsDescription& description)
-    : page(page), description(description)
+    : aging_reader(new LatestJobRunner(this)), historic_reader(new LatestJobRunner(this)), page(page),
+      description(description)
 {
     _build();
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging(); });
@@ -163,7 +178,7 @@ TradeReportsTab::TradeReportsTab(BasePage& page, const TradeReportsDescription& 
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic(); });
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &TradeReportsTab::on_reports_sub_tab_changed);
     if (description.responsive_tables) {
-        for (QTableWidget* table : {aging_table, historic_table})
+        for (QTableView* table : std::initializer_list<QTableView*>{aging_table, historic_table})
             make_table_responsive(table);
         measure_few_rows(historic_table);
     }
@@ -194,7 +209,15 @@ void TradeReportsTab::_build()
     as_of_row->addStretch();
     historic_layout->addLayout(as_of_row);
     historic_search_input = search_row(historic_layout, description.historic_placeholder);
-    historic_table = list_table({});
+    historic_table = new QTableView;
+    historic_model = new HistoricReportModel(description.historic_look, historic_table);
+    historic_table->setModel(historic_model);
+    historic_table->setAlternatingRowColors(true);
+    historic_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    historic_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The report's own order until a header is clicked.
+    historic_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    historic_table->setSortingEnabled(true);
     historic_layout->addWidget(historic_table);
     reports_sub_tabs->addTab(historic, description.historic_title);
 
@@ -214,14 +237,24 @@ void TradeReportsTab::on_reports_sub_tab_changed(int index)
 
 void TradeReportsTab::load_aging_report()
 {
-    try {
-        all_aging_data = description.load_aged(*page.db, app_clock::now().date());
-        filter_aging();
-    } catch (const std::exception& error) {
-        all_aging_data.clear();
-        aging_table->setRowCount(0);
-        user_interaction().warning(this, QStringLiteral("Error"), description.aging_error + error_text(error));
-    }
+    read_now_or_off_window(
+        *aging_reader, page.db, reads_always_off_window,
+        [load = description.load_aged, today = app_clock::now().date()](DatabaseService& db) { return load(db, today); },
+        [this](QVector<aging::AgedParty> parties) { _show_aging(std::move(parties)); },
+        [this](const QString& error) { _aging_failed(error); });
+}
+
+void TradeReportsTab::_show_aging(QVector<aging::AgedParty> parties)
+{
+    all_aging_data = std::move(parties);
+    filter_aging();
+}
+
+void TradeReportsTab::_aging_failed(const QString& error)
+{
+    all_aging_data.clear();
+    aging_table->setRowCount(0);
+    user_interaction().warning(this, QStringLiteral("Error"), description.aging_error + error);
 }
 
 void TradeReportsTab::filter_aging()
@@ -243,66 +276,38 @@ void TradeReportsTab::load_historic_report()
     const std::optional<QString> as_of = read_as_of_date(this, historic_date_input);
     if (!as_of)
         return;
-    try {
-        all_historic_data = description.load_historic(*page.db, *as_of);
-        filter_historic();
-    } catch (const std::exception& error) {
-        all_historic_data.clear();
-        historic_table->clearSpans();
-        historic_table->setRowCount(0);
-        user_interaction().warning(this, QStringLiteral("Error"), description.historic_error + error_text(error));
-    }
+    read_now_or_off_window(
+        *historic_reader, page.db, reads_always_off_window,
+        [load = description.load_historic, date = *as_of](DatabaseService& db) { return load(db, date); },
+        [this](QVector<aging::HistoricDocument> documents) { _show_historic(std::move(documents)); },
+        [this](const QString& error) { _historic_failed(error); });
+}
+
+void TradeReportsTab::_show_historic(QVector<aging::HistoricDocument> documents)
+{
+    all_historic_data = std::move(documents);
+    filter_historic();
+}
+
+void TradeReportsTab::_historic_failed(const QString& error)
+{
+    all_historic_data.clear();
+    historic_table->clearSpans();
+    historic_model->clear();
+    user_interaction().warning(this, QStringLiteral("Error"), description.historic_error + error);
 }
 
 void TradeReportsTab::filter_historic()
 {
-    QTableWidget* table = historic_table;
-    const QVector<int> shown = aging::search_historic_documents(all_historic_data, historic_search_input->text());
-    const auto money = report_money(*page.db);
-    const bool sorting = table->isSortingEnabled();
-    table->setSortingEnabled(false);
+    QTableView* table = historic_table;
     table->clearSpans();
-    table->setRowCount(0);
-    table->setColumnCount(kHistoricColumns);
-    table->setHorizontalHeaderLabels(description.historic_headers);
-    if (shown.isEmpty() && !description.nothing_to_report.isEmpty()) {
-        table->setRowCount(1);
-        auto* nothing = new QTableWidgetItem(description.nothing_to_report);
-        nothing->setTextAlignment(Qt::AlignCenter);
-        nothing->setFont(arial_bold());
-        table->setItem(0, 0, nothing);
-        table->setSpan(0, 0, 1, kHistoricColumns);
-        table->setSortingEnabled(sorting);
-        fit_columns_in_view(table, {kPartyColumn});
-        return;
-    }
-    table->setRowCount(shown.size() + 1);
-    double total = 0.0;
-    int row = 0;
-    for (const int position : shown) {
-        const aging::HistoricDocument& document = all_historic_data.at(position);
-        total += document.outstanding;
-        const QVector<ReportTableItem*> cells = {
-            new ReportTableItem(document.party_code + QStringLiteral(" - ") + document.party_name),
-            new ReportTableItem(document.number),
-            ReportTableItem::date_cell(format_date_for_display(document.date), document.date),
-            ReportTableItem::date_cell(format_date_for_display(document.due_date), document.due_date),
-            new ReportTableItem(money(document.outstanding), document.outstanding),
-            document.last_payment.isEmpty() && !description.no_payment.isEmpty()
-                ? new ReportTableItem(description.no_payment, QString())
-                : ReportTableItem::date_cell(format_date_for_display(document.last_payment), document.last_payment),
-            new ReportTableItem(QString::number(document.days_overdue), document.days_overdue)};
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, cells.at(column));
-        description.colour_historic_row(table, row, document);
-        ++row;
-    }
-    for (int column = 0; column < kHistoricColumns; ++column)
-        table->setItem(row, column,
-                       ReportTableItem::total_cell(column == 0                    ? QStringLiteral("TOTAL")
-                                                   : column == kOutstandingColumn ? money(total)
-                                                                                  : QString()));
-    description.style_historic_total(table, row, total);
-    table->setSortingEnabled(sorting);
+    historic_model->set_rows(&all_historic_data,
+                             aging::search_historic_documents(all_historic_data, historic_search_input->text()),
+                             report_money(*page.db));
+    if (historic_model->shows_nothing())
+        table->setSpan(0, 0, 1, HistoricReportModel::ColumnCount);
+    else if (table->isSortingEnabled())
+        historic_model->sort(table->horizontalHeader()->sortIndicatorSection(),
+                             table->horizontalHeader()->sortIndicatorOrder());
     fit_columns_in_view(table, {kPartyColumn});
 }

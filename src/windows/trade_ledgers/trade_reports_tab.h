@@ -2,6 +2,7 @@
 
 #include "core/aging.h"
 #include "widgets/aged_report.h"
+#include "widgets/historic_report_model.h"
 
 #include <QDate>
 #include <QStringList>
@@ -10,9 +11,11 @@
 
 class BasePage;
 class DatabaseService;
+class LatestJobRunner;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 // How one ledger's Reports tab names, reads and draws its aged and historic reports.
@@ -24,19 +27,12 @@ struct TradeReportsDescription {
     QString aging_error;           // "Failed to load aging debtors report:\n"
     QString historic_error;
     AgedReportTexts aged_texts;
-    QStringList historic_headers;  // seven
     QVector<aging::AgedParty> (*load_aged)(DatabaseService& db, const QDate& today) = nullptr;
     QVector<aging::HistoricDocument> (*load_historic)(DatabaseService& db, const QString& as_of) = nullptr;
     // Tables that scroll by pixel and measure few rows when sized (debtors).
     bool responsive_tables = false;
-    // The row shown, spanning the table, when the search leaves no document; empty: only the
-    // TOTAL row (creditors).
-    QString nothing_to_report;
-    // The Last Payment cell of a document nothing paid; empty: an empty date cell (creditors).
-    QString no_payment;
-    // Each ledger's colours of a historic row and look of its TOTAL row.
-    void (*colour_historic_row)(QTableWidget* table, int row, const aging::HistoricDocument& document) = nullptr;
-    void (*style_historic_total)(QTableWidget* table, int row, double total) = nullptr;
+    // The historic table's headers, texts and colours.
+    HistoricReportModel::Look historic_look;
 };
 
 const TradeReportsDescription& sales_reports();
@@ -47,7 +43,9 @@ class TradeReportsTabDriver;
 }
 
 // A ledger page's "Reports" tab: the aged report with its drill-down, and the historic report,
-// each loaded when its sub-tab shows.
+// each loaded when its sub-tab shows. On a large book each report's figures are worked out on a
+// thread through a reader of the book, and the table shows them once worked out: the window
+// stays free meanwhile.
 class TradeReportsTab : public QWidget {
     Q_OBJECT
 public:
@@ -75,10 +73,21 @@ private:
     QLineEdit* historic_date_input = nullptr;
     QPushButton* load_report_btn = nullptr;
     QLineEdit* historic_search_input = nullptr;
-    QTableWidget* historic_table = nullptr;
+    QTableView* historic_table = nullptr;
+    HistoricReportModel* historic_model = nullptr;
     // The last computed reports; searching redraws from them.
     QVector<aging::AgedParty> all_aging_data;
     QVector<aging::HistoricDocument> all_historic_data;
+    // One thread for each report: loading one never drops the other's answer.
+    LatestJobRunner* aging_reader = nullptr;
+    LatestJobRunner* historic_reader = nullptr;
+    // Works the reports out on the threads whatever the book's size (tests).
+    bool reads_always_off_window = false;
+
+    void _show_aging(QVector<aging::AgedParty> parties);
+    void _aging_failed(const QString& error);
+    void _show_historic(QVector<aging::HistoricDocument> documents);
+    void _historic_failed(const QString& error);
 
     BasePage& page;
     const TradeReportsDescription& description;
