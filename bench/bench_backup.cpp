@@ -78,12 +78,14 @@ void BM_IntegrityAndForeignKeyChecks(benchmark::State& state)
 }
 BENCHMARK(BM_IntegrityAndForeignKeyChecks)->Apply(timed);
 
-// The book as the last version before the kept tables left it: without the tables the program
-// keeps beside the books (the journal and bank line day totals) and without the indexes added
+// The book as an older version left it: without the tables the program keeps beside the books
+// (the journal and bank line day totals) and, with argument 1, also without the indexes added
 // since (the journals the hide switch leaves, the closings, the uneven lines, the document lines
-// by account). Its first opening makes them all; the copy is made outside the timing.
+// by account), as the last version before the kept tables. Its first opening makes what is
+// missing; the copy is made outside the timing.
 void BM_FirstOpeningOfAnOlderBook(benchmark::State& state)
 {
+    const bool without_indexes = state.range(0) != 0;
     QTemporaryDir folder;
     const QString name = QStringLiteral("bookkeeping.db");
     const QString path = QDir(folder.path()).filePath(name);
@@ -101,15 +103,17 @@ void BM_FirstOpeningOfAnOlderBook(benchmark::State& state)
             SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
             journal_totals::drop(connection);
             bank_line_totals::drop(connection);
-            for (const char* index : added_since)
-                connection.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
+            if (without_indexes) {
+                for (const char* index : added_since)
+                    connection.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
+            }
             connection.execute(QStringLiteral("VACUUM"));
         }
         state.ResumeTiming();
         open_mode_database(name, folder.path())->close();
     }
 }
-BENCHMARK(BM_FirstOpeningOfAnOlderBook)->Apply(timed)->Iterations(1);
+BENCHMARK(BM_FirstOpeningOfAnOlderBook)->Apply(timed)->Arg(0)->Arg(1)->Iterations(1);
 
 }  // namespace
 
