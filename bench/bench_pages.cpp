@@ -638,6 +638,20 @@ void BM_BillsTabRepairsAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_BillsTabRepairsAnswer)->Apply(timed)->Iterations(1);
 
+// The purchase page's Bills tab picked once the repairs' searches answered, the list's own answer
+// left waiting for the event loop.
+testing_support::BillsTabDriver bills_tab_answered(MainWindow& window)
+{
+    window.show_page(QStringLiteral("purchase"));
+    auto* page = window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+    const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
+    bills.repair_check().wait();
+    settle();
+    page->show_tab(1);
+    bills.wait_for_list_answer();
+    return bills;
+}
+
 // The Bills tab picked after the repairs' searches answered; timed, the pass of the event loop that
 // takes the list's answer and shows every bill (1: then a key typed in the search box, which
 // filters them all again).
@@ -648,13 +662,7 @@ void BM_BillsTabListAnswer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(QStringLiteral("purchase"));
-        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
-        const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
-        bills.repair_check().wait();
-        settle();
-        page->show_tab(1);
-        bills.wait_for_list_answer();
+        const testing_support::BillsTabDriver bills = bills_tab_answered(*window);
         if (keystroke) {
             settle();
             settle_until([&] { return bills.bill_model()->rowCount() > 0; });
@@ -681,12 +689,7 @@ void BM_BillsTabSelectAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(QStringLiteral("purchase"));
-        auto* page = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
-        const testing_support::BillsTabDriver bills = testing_support::drive(page->bills_tab());
-        bills.repair_check().wait();
-        settle();
-        page->show_tab(1);
+        const testing_support::BillsTabDriver bills = bills_tab_answered(*window);
         settle();
         settle_until([&] { return bills.bill_model()->rowCount() > 0; });
         settle();
@@ -710,6 +713,24 @@ void BM_BillsTabSelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_BillsTabSelectAll)->Apply(timed)->Iterations(1);
 
+// The sales or the purchase page on its Reports tab, its own work done and the aged report's
+// first answer shown.
+TradeReportsTab& open_reports_tab(MainWindow& window, bool purchase)
+{
+    const QString page_id = purchase ? QStringLiteral("purchase") : QStringLiteral("sales");
+    window.show_page(page_id);
+    settle();
+    finish_page_work(window, page_id);
+    QTabWidget* tabs = page_tabs(window.pages.ensure(page_id));
+    tabs->setCurrentIndex(tabs->count() - 1);
+    TradeReportsTab& reports =
+        purchase ? static_cast<TradeReportsTab&>(window.pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
+                 : window.pages.get<SalesLedgerPage>(page_id)->reports_tab();
+    testing_support::TradeReportsTabDriver(reports).wait_for_answers();
+    settle();
+    return reports;
+}
+
 // A ledger page's Reports tab (0: sales, 1: purchase) on its aged (0) or historic (1) sub-tab, as
 // of today; timed, the pass of the event loop that takes the figures worked out on the thread
 // and fills the table (2: then a click on the historic table's first header, which sorts every
@@ -727,18 +748,7 @@ void BM_AgedReportsAnswer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(page_id);
-        settle();
-        finish_page_work(*window, page_id);
-        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
-        tabs->setCurrentIndex(tabs->count() - 1);
-        TradeReportsTab& reports = purchase
-                                       ? static_cast<TradeReportsTab&>(
-                                             window->pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
-                                       : window->pages.get<SalesLedgerPage>(page_id)->reports_tab();
-        const testing_support::TradeReportsTabDriver driver(reports);
-        driver.wait_for_answers();
-        settle();
+        const testing_support::TradeReportsTabDriver driver(open_reports_tab(*window, purchase));
         driver.reports_sub_tabs()->setCurrentIndex(sub_tab);
         driver.wait_for_answers();
         if (sort_click) {
@@ -773,18 +783,7 @@ void BM_AgedTotalDrillDown(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        window->show_page(page_id);
-        settle();
-        finish_page_work(*window, page_id);
-        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
-        tabs->setCurrentIndex(tabs->count() - 1);
-        TradeReportsTab& reports = purchase
-                                       ? static_cast<TradeReportsTab&>(
-                                             window->pages.get<PurchaseLedgerPage>(page_id)->reports_tab())
-                                       : window->pages.get<SalesLedgerPage>(page_id)->reports_tab();
-        const testing_support::TradeReportsTabDriver driver(reports);
-        driver.wait_for_answers();
-        settle();
+        const testing_support::TradeReportsTabDriver driver(open_reports_tab(*window, purchase));
         QTableWidget* table = driver.aging_table();
         const QModelIndex total = table->model()->index(table->rowCount() - 1, table->columnCount() - 1);
         table->scrollTo(total);
