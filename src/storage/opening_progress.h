@@ -40,7 +40,6 @@ public:
     OpeningStep(const OpeningStep&) = delete;
     OpeningStep& operator=(const OpeningStep&) = delete;
 
-    bool is_told() const { return progress_ != nullptr; }
     // The work done so far, of the step's total; cheap enough to call for every row.
     void advance(qint64 done)
     {
