@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // A day of one bank account, its date as stored.
 struct AccountDay {
     qint64 account = 0;
