@@ -203,7 +203,7 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
         sql += QStringLiteral(" AND bank_account_id IN (") + sql_marks(only_accounts.size()) + QLatin1Char(')');
     db.query_each(sql, QVariantList{from_date, to_date} + sql_params(only_accounts), [&](const RowView& row) {
                       const qint64 account = row.integer(0);
-                      if (!scan.has_account(account) || (!only_accounts.isEmpty() && !only_accounts.contains(account)))
+                      if (!scan.has_account(account))
                           return;
                       const int day = days.key(row.utf8(1));
                       if (row.is_null(5)) {
