@@ -3,6 +3,10 @@
 #include "core/console.h"
 #include "storage/database.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
 #include <stdexcept>
 
 namespace {
@@ -80,21 +84,8 @@ qint64 NumberingHelper::extract_numeric_part(const QVariant& s)
 {
     if (s.isNull() || s.userType() != QMetaType::QString)
         return 0;
-    const QString text = s.toString().trimmed();
-    int end = text.size();
-    while (end > 0 && !(text.at(end - 1) >= QLatin1Char('0') && text.at(end - 1) <= QLatin1Char('9')))
-        --end;
-    int start = end;
-    while (start > 0 && text.at(start - 1) >= QLatin1Char('0') && text.at(start - 1) <= QLatin1Char('9'))
-        --start;
-    if (start == end)
-        return 0;
-    const std::optional<qint64> value = read_digits(text.mid(start, end - start));
-    if (!value) {
-        console::print(QStringLiteral("Warning: document number ignored, too many digits: ") + text);
-        return 0;
-    }
-    return *value;
+    const QByteArray utf8 = s.toString().toUtf8();
+    return extract_numeric_part(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 qint64 NumberingHelper::extract_numeric_part(std::string_view utf8)
