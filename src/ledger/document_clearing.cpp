@@ -93,12 +93,6 @@ void rewrite_control_line(DatabaseService& db, const ClearedDocument& document, 
     replace_journal_lines(db, journal_id, lines);
 }
 
-bool journal_locked(DatabaseService& db, qint64 journal_id)
-{
-    const Records dates = db.query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {journal_id});
-    return !dates.isEmpty() && db.is_period_locked(dates.first().value(QStringLiteral("entry_date")).toString());
-}
-
 bool has_control_line(DatabaseService& db, const ClearedDocument& document, qint64 journal_id)
 {
     const QVector<JournalLine> lines = load_journal_lines(db, journal_id);
@@ -155,7 +149,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
         }
         bool locked = false;
         for (const qint64 journal_id : item.journal_ids) {
-            if (journal_locked(db, journal_id))
+            if (journal_in_locked_period(db, journal_id))
                 locked = true;
             for (const JournalLine& line : load_journal_lines(db, journal_id)) {
                 if (line.account_code != document.control_account)
@@ -187,7 +181,7 @@ void align_clearing_journals(DatabaseService& db, const ClearedDocument& documen
         } else if (any_closed) {
             for (const Record& journal : journals) {
                 const qint64 id = journal.value(QStringLiteral("id")).toLongLong();
-                if (journal_locked(db, id) || !has_control_line(db, document, id))
+                if (journal_in_locked_period(db, id) || !has_control_line(db, document, id))
                     continue;
                 rewrite_control_line(db, document, document.name, Balancing::Document, id, remainder);
                 break;

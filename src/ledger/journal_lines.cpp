@@ -88,3 +88,9 @@ QVector<JournalLine> load_journal_lines(DatabaseService& db, qint64 journal_id)
                   });
     return lines;
 }
+
+bool journal_in_locked_period(DatabaseService& db, qint64 journal_id)
+{
+    const Records dates = db.query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {journal_id});
+    return !dates.isEmpty() && db.is_period_locked(dates.first().value(QStringLiteral("entry_date")).toString());
+}

@@ -42,3 +42,6 @@ void replace_journal_lines(DatabaseService& db, qint64 journal_id, QVector<Journ
 
 // A stored journal's lines in the order written.
 QVector<JournalLine> load_journal_lines(DatabaseService& db, qint64 journal_id);
+
+// Whether a stored journal is dated in a closed period; false for one that is gone.
+bool journal_in_locked_period(DatabaseService& db, qint64 journal_id);

@@ -7,6 +7,7 @@
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "ledger/document_number_trials.h"
+#include "ledger/journal_lines.h"
 #include "ledger/receipt_payment_links.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/banking_texts.h"
@@ -19,6 +20,7 @@
 #include "storage/database.h"
 #include "storage/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace banking {
@@ -82,12 +84,8 @@ struct Context {
 
 bool any_journal_locked(DatabaseService& db, const QVector<qint64>& journal_ids)
 {
-    for (const qint64 id : journal_ids) {
-        const Records rows = db.query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {id});
-        if (!rows.isEmpty() && db.is_period_locked(rows.first().value(QStringLiteral("entry_date")).toString()))
-            return true;
-    }
-    return false;
+    return std::any_of(journal_ids.cbegin(), journal_ids.cend(),
+                       [&db](qint64 id) { return journal_in_locked_period(db, id); });
 }
 
 // The rate a receipt or payment was made at: its stored rate, else the stored rate of its
