@@ -34,6 +34,10 @@ void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id);
 void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id, const QString& from_date);
 }  // namespace banking
 
+// The amounts of the account's lines dated before `date` (as stored text), from the kept day
+// totals (bank_line_totals.h).
+double bank_amounts_before(DatabaseService& db, qint64 account_id, const QString& date);
+
 // The bank accounts a write of bank lines touched, each with the first day it touched there: a
 // new or deleted line's day, and both the old and the new day (and account) of a changed line.
 // Once the lines are written, recalculate_balances recomputes each account from that day on.
