@@ -142,12 +142,6 @@ void TouchedBankDays::add(qint64 account_id, const QString& date)
         known.value() = date;
 }
 
-void TouchedBankDays::add(const TouchedBankDays& other)
-{
-    for (auto day = other.first_days_.cbegin(); day != other.first_days_.cend(); ++day)
-        add(day.key(), day.value());
-}
-
 void TouchedBankDays::add_lines(DatabaseService& db, const QVector<qint64>& line_ids)
 {
     // In slices, within SQLite's limit on bound parameters.

@@ -44,11 +44,9 @@ double bank_amounts_before(DatabaseService& db, qint64 account_id, const QString
 class TouchedBankDays {
 public:
     void add(qint64 account_id, const QString& date);
-    void add(const TouchedBankDays& other);
     // The account and day of each line as stored now: call it before deleting or moving them.
     void add_lines(DatabaseService& db, const QVector<qint64>& line_ids);
 
-    bool empty() const { return first_days_.isEmpty(); }
     QSet<qint64> accounts() const;
     // In the caller's transaction, as _recalculate_balances_for_account.
     void recalculate_balances(DatabaseService& db) const;
