@@ -49,16 +49,6 @@ std::optional<double> opening_balance_of(DatabaseService& db, qint64 account_id)
     return opening;
 }
 
-// The amounts of the account's lines dated before `date`, from the kept day totals.
-double amounts_before(DatabaseService& db, qint64 account_id, const QString& date)
-{
-    double sum = 0.0;
-    db.query_each(QStringLiteral("SELECT total(amount) FROM bank_line_day_totals WHERE bank_account_id = ? "
-                                 "AND transaction_date < ?"),
-                  {account_id, date}, [&sum](const RowView& row) { sum = row.real(0); });
-    return sum;
-}
-
 // Writes the running balance of each of the account's lines dated `from_date` or later (every
 // line when null), counting on from `running`.
 void rewrite_balances(DatabaseService& db, qint64 account_id, const std::optional<QString>& from_date, double running)
@@ -125,13 +115,22 @@ void banking::_recalculate_balances_for_account(DatabaseService& db, qint64 acco
     } else {
         // The stored figure, not the day totals' sum: summed day by day, the same amounts can
         // differ from the line-by-line running total in their last bits.
-        if (stored && std::abs(*stored - (*opening + amounts_before(db, account_id, from_date))) <=
+        if (stored && std::abs(*stored - (*opening + bank_amounts_before(db, account_id, from_date))) <=
                           kCountedBalanceTolerance)
             rewrite_balances(db, account_id, from_date, *stored);
         else
             rewrite_balances(db, account_id, std::nullopt, *opening);
     }
     scope.commit();
+}
+
+double bank_amounts_before(DatabaseService& db, qint64 account_id, const QString& date)
+{
+    double sum = 0.0;
+    db.query_each(QStringLiteral("SELECT total(amount) FROM bank_line_day_totals WHERE bank_account_id = ? "
+                                 "AND transaction_date < ?"),
+                  {account_id, date}, [&sum](const RowView& row) { sum = row.real(0); });
+    return sum;
 }
 
 void TouchedBankDays::add(qint64 account_id, const QString& date)
@@ -141,12 +140,6 @@ void TouchedBankDays::add(qint64 account_id, const QString& date)
         first_days_.insert(account_id, date);
     else if (date < known.value())
         known.value() = date;
-}
-
-void TouchedBankDays::add(const TouchedBankDays& other)
-{
-    for (auto day = other.first_days_.cbegin(); day != other.first_days_.cend(); ++day)
-        add(day.key(), day.value());
 }
 
 void TouchedBankDays::add_lines(DatabaseService& db, const QVector<qint64>& line_ids)

@@ -34,17 +34,19 @@ void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id);
 void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id, const QString& from_date);
 }  // namespace banking
 
+// The amounts of the account's lines dated before `date` (as stored text), from the kept day
+// totals (bank_line_totals.h).
+double bank_amounts_before(DatabaseService& db, qint64 account_id, const QString& date);
+
 // The bank accounts a write of bank lines touched, each with the first day it touched there: a
 // new or deleted line's day, and both the old and the new day (and account) of a changed line.
 // Once the lines are written, recalculate_balances recomputes each account from that day on.
 class TouchedBankDays {
 public:
     void add(qint64 account_id, const QString& date);
-    void add(const TouchedBankDays& other);
     // The account and day of each line as stored now: call it before deleting or moving them.
     void add_lines(DatabaseService& db, const QVector<qint64>& line_ids);
 
-    bool empty() const { return first_days_.isEmpty(); }
     QSet<qint64> accounts() const;
     // In the caller's transaction, as _recalculate_balances_for_account.
     void recalculate_balances(DatabaseService& db) const;

@@ -188,13 +188,11 @@ QString before_place(const RegisterPlace& place, QVariantList& params)
 // the line's day, and the lines of that day before it.
 double balance_before(DatabaseService& db, qint64 account_id, double opening_balance, const RegisterPlace& line)
 {
-    double before = opening_balance;
-    db.query_each(QStringLiteral("SELECT (SELECT TOTAL(amount) FROM bank_line_day_totals WHERE bank_account_id = ? "
-                                 "AND transaction_date < ?), (SELECT TOTAL(CAST(amount AS REAL)) FROM "
-                                 "bank_transactions WHERE bank_account_id = ? AND transaction_date = ? AND id < ?)"),
-                  {account_id, line.date, account_id, line.date, line.id},
-                  [&](const RowView& row) { before += row.real(0) + row.real(1); });
-    return before;
+    double same_day = 0.0;
+    db.query_each(QStringLiteral("SELECT TOTAL(CAST(amount AS REAL)) FROM bank_transactions WHERE bank_account_id = ? "
+                                 "AND transaction_date = ? AND id < ?"),
+                  {account_id, line.date, line.id}, [&same_day](const RowView& row) { same_day = row.real(0); });
+    return opening_balance + (bank_amounts_before(db, account_id, line.date) + same_day);
 }
 
 // The keys a sort compares, one per line kept, made once rather than once per comparison.

@@ -214,8 +214,7 @@ void link_transfer(DatabaseService& db, qint64 journal_id, const QVector<qint64>
     if (line_ids.isEmpty())
         return;
     QVariantList params{journal_id};
-    for (const qint64 id : line_ids)
-        params.append(id);
+    params += sql_params(line_ids);
     db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = ? WHERE id IN (") +
                    sql_marks(line_ids.size()) + QLatin1Char(')'),
                params);

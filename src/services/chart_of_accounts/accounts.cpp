@@ -86,6 +86,11 @@ public:
         last_code_.assign(code.data(), code.size());
         last_sum_ = &sum.value();
     }
+    void add(const QString& code, double amount)
+    {
+        const QByteArray utf8 = code.toUtf8();
+        add(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), amount);
+    }
     // A code named without a figure of its own.
     void name(std::string_view code) { add(code, 0.0); }
 
@@ -176,11 +181,8 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
                           if (sum != group_sums.end())
                               *sum += line_amount(rates_of_account.value(row.integer(2), &home), row);
                       });
-        for (const Group& group : read_alone) {
-            const QByteArray code = group.code.toUtf8();
-            sums.add(std::string_view(code.constData(), static_cast<size_t>(code.size())),
-                     group_sums.value(key(group.account, group.date, group.code)));
-        }
+        for (const Group& group : read_alone)
+            sums.add(group.code, group_sums.value(key(group.account, group.date, group.code)));
     } else {
         for (const Group& group : read_alone) {
             const CurrencyConverter::DayRates* rates = rates_of_account.value(group.account, &home);
@@ -189,8 +191,7 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
                                          "bank_account_id = ? AND transaction_date = ? AND nominal_code = ? ORDER BY id"),
                           {group.account, group.date, group.code},
                           [&](const RowView& row) { sum += line_amount(rates, row); });
-            const QByteArray code = group.code.toUtf8();
-            sums.add(std::string_view(code.constData(), static_cast<size_t>(code.size())), sum);
+            sums.add(group.code, sum);
         }
     }
     for (const Group& group : empty_code) {

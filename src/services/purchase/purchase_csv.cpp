@@ -206,7 +206,7 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         return checked;
     }
     checked.supplier_id = *supplier;
-    if (book.numbers.deleted(checked.number)) {
+    if (book.numbers.deleted(checked.number).has_value()) {
         checked.reason = QStringLiteral("number ") + echoed_cell(checked.number) + QStringLiteral(" is already used");
         return checked;
     }

@@ -99,16 +99,10 @@ QStringList shown_categories(DatabaseService& db)
 QHash<QString, QVector<Account>> category_accounts(DatabaseService& db, const QStringList& categories,
                                                    const TrialBalance& current, const TrialBalance& previous)
 {
-    const auto holds_figures = [&](const QString& code) {
-        const TrialBalanceEntry now = current.value(code);
-        const TrialBalanceEntry then = previous.value(code);
-        return !is_nothing(now.debit) || !is_nothing(now.credit) || !is_nothing(then.debit) ||
-               !is_nothing(then.credit);
-    };
     QHash<QString, QVector<Account>> lists;
     std::optional<std::pair<Account, QString>> fx_account;
     for (const ChartAccount& chart : chart_accounts(db)) {
-        if (!chart.active && !holds_figures(chart.code.trimmed()))
+        if (!chart.active && !has_figures(current, previous, chart.code.trimmed()))
             continue;
         const Account account{chart.code, chart.shown_name()};
         if (kProfitAndLossCategories.contains(chart.category))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/amount_text.h"
+#include "storage/ledger_types.h"
 
 #include <QColor>
 #include <QSet>
@@ -131,6 +132,14 @@ void set_amount_columns(ReportTree& tree, bool comparatives);
 
 // Below this an amount is nothing: binary noise left by adding up.
 inline bool is_nothing(double amount) { return amount < 1e-9 && amount > -1e-9; }
+
+// Whether the account (by trimmed code) has a debit or a credit in either trial balance.
+inline bool has_figures(const TrialBalance& current, const TrialBalance& previous, const QString& code)
+{
+    const TrialBalanceEntry now = current.value(code);
+    const TrialBalanceEntry then = previous.value(code);
+    return !is_nothing(now.debit) || !is_nothing(now.credit) || !is_nothing(then.debit) || !is_nothing(then.credit);
+}
 
 // A drill-down opens only on a code made of digits.
 bool is_digits_code(const QString& code);

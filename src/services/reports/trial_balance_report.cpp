@@ -55,11 +55,10 @@ std::vector<Account> listed_accounts(DatabaseService& db, const TrialBalance& cu
         const QString code = account.code.trimmed();
         if (code.isEmpty())
             continue;
-        const TrialBalanceEntry now = current.value(code);
-        const TrialBalanceEntry then = previous.value(code);
-        if (is_nothing(now.debit) && is_nothing(now.credit) && is_nothing(then.debit) && is_nothing(then.credit))
+        if (!has_figures(current, previous, code))
             continue;
-        accounts.push_back({code, account.shown_name(), account.category, now.balance(), then.balance()});
+        accounts.push_back({code, account.shown_name(), account.category, current.value(code).balance(),
+                            previous.value(code).balance()});
     }
     std::stable_sort(accounts.begin(), accounts.end(), [](const Account& a, const Account& b) {
         return a.category != b.category ? a.category < b.category : a.code < b.code;
