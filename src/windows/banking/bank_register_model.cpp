@@ -60,12 +60,8 @@ void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db
 
 void BankRegisterModel::clear()
 {
-    const bool was_reading = reader_->is_pending();
-    reader_->cancel();
     query_ = RegisterQuery();
-    _reset(std::nullopt, 0);
-    if (was_reading)
-        emit reading_changed(false);
+    _stop_reading([this] { _reset(std::nullopt, 0); });
 }
 
 void BankRegisterModel::sort(int column, Qt::SortOrder order)
@@ -87,11 +83,7 @@ void BankRegisterModel::_fill()
     if (!db)
         return;
     if (search_.trimmed().isEmpty() && !sort_) {
-        const bool was_reading = reader_->is_pending();
-        reader_->cancel();
-        _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)));
-        if (was_reading)
-            emit reading_changed(false);
+        _stop_reading([&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_))); });
         return;
     }
     // Another account's rows go at once; the same account's stay until the answer.
@@ -130,6 +122,15 @@ void BankRegisterModel::_fill()
         });
     });
     emit reading_changed(true);
+}
+
+void BankRegisterModel::_stop_reading(const std::function<void()>& show)
+{
+    const bool was_reading = reader_->is_pending();
+    reader_->cancel();
+    show();
+    if (was_reading)
+        emit reading_changed(false);
 }
 
 void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries)

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,8 @@ private:
     };
 
     void _fill();
+    // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
+    void _stop_reading(const std::function<void()>& show);
     void _show_entries(QVector<RegisterEntry> entries);
     QVector<Row> _read_block(int block, int size) const;
     void _reset(std::optional<QVector<RegisterEntry>> entries, int count);

@@ -7,7 +7,6 @@
 
 #include <QColor>
 
-
 namespace {
 
 const QColor kRed(QStringLiteral("#e74c3c"));
