@@ -551,8 +551,8 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
         // reaches: damaged cells of a tree's first or last page are found here.
         connection.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
         if (suspected) {
-            // Told as rows of about a hundred bytes: SQLite's quick check reads the whole file.
-            const OpeningStep reading(progress, connection, info.size() / 100,
+            // SQLite's quick check reads the whole file: how far it has come cannot be told.
+            const OpeningStep reading(progress, connection,
                                       QStringLiteral("Reading the whole book to check it, as it was found damaged "
                                                      "when last used..."),
                                       0);

@@ -239,17 +239,12 @@ void refresh(DatabaseService& db, OpeningProgress* progress)
     // Every opening asks: mostly nothing is missing.
     if (db.query(QStringLiteral("SELECT 1 FROM bank_line_day_totals WHERE postings IS NULL LIMIT 1")).isEmpty())
         return;
-    qint64 lines = 0;
     qint64 groups = 0;
     if (progress) {
-        db.query_each(QStringLiteral("SELECT COALESCE(SUM(lines), 0), COUNT(*) FROM bank_line_day_totals "
-                                     "WHERE postings IS NULL"),
-                      {}, [&](const RowView& row) {
-                          lines = row.integer(0);
-                          groups = row.integer(1);
-                      });
+        db.query_each(QStringLiteral("SELECT COUNT(*) FROM bank_line_day_totals WHERE postings IS NULL"), {},
+                      [&](const RowView& row) { groups = row.integer(0); });
     }
-    OpeningStep step(progress, db.connection(), lines,
+    OpeningStep step(progress, db.connection(),
                      QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."), groups);
     TransactionScope scope(db);
     CurrencyConverter converter(db);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVector>
 
 #include <stdexcept>
 
@@ -652,38 +653,39 @@ void DatabaseService::init_database()
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
         QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end"),
         QStringLiteral("idx_bank_transactions_transfer_journal")};
-    // Indexes a later version added are built from their tables' rows once: on a large book a
-    // step the opening tells of, counted in rows.
+    // Indexes a later version added, or an older layout made on other columns, are built from
+    // their tables' rows once: on a large book a step the opening tells of, counted in rows.
     QSet<QString> present;
     for (const Record& row : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
         present.insert(row.value(QStringLiteral("name")).toString());
+    QVector<const schema::Index*> to_build;
     QHash<QString, qint64> table_rows;
     qint64 rows_to_index = 0;
     for (const schema::Index& i : schema::indexes()) {
         const QString table = QLatin1String(i.table);
-        if (migration_indexes.contains(QLatin1String(i.name)) || present.contains(QLatin1String(i.name)))
+        if (migration_indexes.contains(QLatin1String(i.name)))
             continue;
+        if (present.contains(QLatin1String(i.name)) && !schema::index_has_other_columns(*this, i))
+            continue;
+        to_build.append(&i);
         if (!table_rows.contains(table))
             table_rows.insert(table, kept_schema::row_span(*this, table));
         rows_to_index += table_rows.value(table);
     }
-    OpeningStep indexing(opening_progress(), connection(), rows_to_index,
-                         QStringLiteral("Adding the indexes of this version to the book (once)..."), rows_to_index);
-    qint64 indexed = 0;
-    for (const schema::Index& i : schema::indexes()) {
-        if (migration_indexes.contains(QLatin1String(i.name)))
-            continue;
-        try {
-            TransactionScope step(*this);
-            // An index an older layout made on fewer columns is made again on the layout's.
-            if (schema::index_has_other_columns(*this, i))
-                execute(QStringLiteral("DROP INDEX ") + QLatin1String(i.name));
-            execute(schema::create_index_sql(i));
-            step.commit();
-        } catch (const DatabaseError&) {
-        }
-        if (!present.contains(QLatin1String(i.name))) {
-            indexed += table_rows.value(QLatin1String(i.table));
+    if (!to_build.isEmpty()) {
+        OpeningStep indexing(opening_progress(), connection(),
+                             QStringLiteral("Adding the indexes of this version to the book (once)..."), rows_to_index);
+        qint64 indexed = 0;
+        for (const schema::Index* i : qAsConst(to_build)) {
+            try {
+                TransactionScope step(*this);
+                if (present.contains(QLatin1String(i->name)))
+                    execute(QStringLiteral("DROP INDEX ") + QLatin1String(i->name));
+                execute(schema::create_index_sql(*i));
+                step.commit();
+            } catch (const DatabaseError&) {
+            }
+            indexed += table_rows.value(QLatin1String(i->table));
             indexing.advance(indexed);
         }
     }

@@ -427,7 +427,7 @@ void rebuild(DatabaseService& db)
     TransactionScope scope(db);
     db.execute(QStringLiteral("DELETE FROM journal_day_totals"));
     db.execute(QStringLiteral("DELETE FROM receipt_payment_journal_days"));
-    OpeningStep quiet(nullptr, db.connection(), 0, QString(), 0);
+    OpeningStep quiet(nullptr, db.connection(), QString(), 0);
     count_journals(db, quiet);
     scope.commit();
 }

@@ -65,7 +65,7 @@ void ensure(DatabaseService& db, const KeptSchema& objects, const QString& sourc
     const qint64 rows = row_span(db, source_table);
     if (rows > 0) {
         console::print(notice);
-        OpeningStep step(db.opening_progress(), db.connection(), rows, step_text, rows);
+        OpeningStep step(db.opening_progress(), db.connection(), step_text, rows);
         count(step);
     }
     scope.commit();
@@ -89,8 +89,9 @@ bool is_own(const KeptSchema& objects, const QString& type, const QString& name,
 qint64 row_span(DatabaseService& db, const QString& table)
 {
     qint64 span = 0;
-    // Table names come from the program's own layout, never from input.
-    db.query_each(QStringLiteral("SELECT MAX(rowid) - MIN(rowid) + 1 FROM ") + table, {},
+    // Table names come from the program's own layout, never from input. Each end on its own:
+    // SQLite reads one end of the table only for a lone MIN or MAX, and scans it for both.
+    db.query_each(QStringLiteral("SELECT (SELECT MAX(rowid) FROM %1) - (SELECT MIN(rowid) FROM %1) + 1").arg(table), {},
                   [&span](const RowView& row) { span = row.integer(0); });
     return span;
 }

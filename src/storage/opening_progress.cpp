@@ -2,6 +2,8 @@
 
 #include "storage/sqlite_connection.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,23 +12,36 @@ namespace {
 
 // Virtual machine instructions between two looks at the clock while a statement runs.
 constexpr int kInstructionsBetweenLooks = 20000;
-// How often the window hears from a step, in milliseconds.
+// How often a shown step tells the window how far it has come, in milliseconds.
 constexpr qint64 kTellEveryMs = 40;
 
 }  // namespace
 
-OpeningStep::OpeningStep(OpeningProgress* progress, SqliteConnection& connection, qint64 rows, const QString& what,
-                         qint64 total)
+qint64 OpeningProgress::clock_ms() const
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+OpeningStep::OpeningStep(OpeningProgress* progress, SqliteConnection& connection, const QString& what, qint64 total)
     : total_(std::max<qint64>(0, total))
 {
-    if (!progress || rows <= 0 || rows < progress->slow_step_rows())
+    if (!progress)
         return;
     progress_ = progress;
     connection_ = &connection;
-    progress_->step_started(what, total_);
-    since_told_.start();
+    what_ = what;
+    started_ms_ = progress_->clock_ms();
+    // Rows between two looks at the clock when the step counts its own: about two hundred looks.
+    next_look_ = std::max<qint64>(1, total_ / 200);
     sqlite3_progress_handler(connection_->handle(), kInstructionsBetweenLooks, &OpeningStep::_on_statement_progress,
                              this);
+    if (progress_->show_after_ms() <= 0)
+        _look();
 }
 
 OpeningStep::~OpeningStep()
@@ -34,6 +49,8 @@ OpeningStep::~OpeningStep()
     if (!progress_)
         return;
     sqlite3_progress_handler(connection_->handle(), 0, nullptr, nullptr);
+    if (!shown_)
+        return;
     // The last figure, so that a finished step shows all its work done.
     if (done_ != told_)
         _tell();
@@ -43,16 +60,28 @@ OpeningStep::~OpeningStep()
 int OpeningStep::_on_statement_progress(void* step)
 {
     auto* self = static_cast<OpeningStep*>(step);
-    if (self->since_told_.elapsed() >= kTellEveryMs)
-        self->_tell();
+    if (self->shown_ && self->progress_->clock_ms() - self->told_ms_ < kTellEveryMs)
+        return 0;
+    self->_look();
     return 0;  // never interrupts the statement
+}
+
+void OpeningStep::_look()
+{
+    next_look_ = done_ + std::max<qint64>(1, total_ / 200);
+    const qint64 now = progress_->clock_ms();
+    if (!shown_) {
+        if (now - started_ms_ < progress_->show_after_ms())
+            return;
+        shown_ = true;
+        progress_->step_started(what_, total_);
+    }
+    _tell();
 }
 
 void OpeningStep::_tell()
 {
-    // About two hundred figures over the step, and none closer than the window can show.
-    next_told_ = done_ + std::max<qint64>(1, total_ / 200);
-    since_told_.restart();
+    told_ms_ = progress_->clock_ms();
     told_ = done_;
     progress_->step_advanced(std::min(done_, total_ > 0 ? total_ : done_));
 }

@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 
 class SqliteConnection;
 
-// What the opening of a book tells of its steps that may take over a second on a large book
-// (the kept tables counted afresh, the indexes a later version adds, the whole-file read of a
-// book marked damaged), before each starts and as it goes: the window layer shows them, so that
-// a long opening is never a blank wait. A headless opening passes none.
+// What the opening of a book tells of its steps that may take a while on a large book (the kept
+// tables counted afresh, the indexes a later version adds, the whole-file read of a book marked
+// damaged), as they go: the window layer shows them, so that a long opening is never a blank
+// wait. A headless opening passes none.
 class OpeningProgress {
 public:
-    // Steps over this many rows are told: a step reads or sorts about a million rows a second
-    // on a slow machine.
-    static constexpr qint64 kSlowStepRows = 1000000;
+    // A step still running this long after it began is told: by time, not by its rows, since how
+    // fast rows go depends on the machine, the book and the step. Leaves the window time to come
+    // up within half a second of the step's start.
+    static constexpr qint64 kShowAfterMs = 250;
 
     virtual ~OpeningProgress() = default;
-    // A step starts: `what` says in the user's words what is being done; its work counts up to
+    // A step is told: `what` says in the user's words what is being done; its work counts up to
     // `total` (0 when it cannot be told).
     virtual void step_started(const QString& what, qint64 total) = 0;
     // How far the step has come, of its total. Also told again, unchanged, now and then while a
@@ -25,17 +25,19 @@ public:
     // SQLite's work on the opening's connection: the listener may paint, never use the book.
     virtual void step_advanced(qint64 done) = 0;
     virtual void step_finished() = 0;
-    // The size from which a step is told.
-    virtual qint64 slow_step_rows() const { return kSlowStepRows; }
+    // How long a step runs before it is told (0: at once).
+    virtual qint64 show_after_ms() const { return kShowAfterMs; }
+    // A steady clock in milliseconds, which only the differences of matter; tests drive their own.
+    virtual qint64 clock_ms() const;
 };
 
-// One step of an opening: told to `progress` while alive when there is one and the step's
-// `rows` reach its slow_step_rows(), else nothing is told. While told, `connection` tells the
-// last figure again every few hundredths of a second of a statement it runs.
+// One step of an opening: told to `progress`, when there is one, once the step has run
+// show_after_ms() (started, then how far it has come, then finished); a step done sooner tells
+// nothing. While alive, `connection` looks at the clock every few thousand instructions of a
+// statement it runs, so that even one long statement is told in time and painted as it goes.
 class OpeningStep {
 public:
-    OpeningStep(OpeningProgress* progress, SqliteConnection& connection, qint64 rows, const QString& what,
-                qint64 total);
+    OpeningStep(OpeningProgress* progress, SqliteConnection& connection, const QString& what, qint64 total);
     ~OpeningStep();
     OpeningStep(const OpeningStep&) = delete;
     OpeningStep& operator=(const OpeningStep&) = delete;
@@ -44,19 +46,24 @@ public:
     void advance(qint64 done)
     {
         done_ = done;
-        if (progress_ && done >= next_told_)
-            _tell();
+        if (progress_ && done >= next_look_)
+            _look();
     }
 
 private:
     static int _on_statement_progress(void* step);
+    void _look();
     void _tell();
 
     OpeningProgress* progress_ = nullptr;
     SqliteConnection* connection_ = nullptr;
+    QString what_;
     qint64 total_ = 0;
     qint64 done_ = 0;
     qint64 told_ = -1;
-    qint64 next_told_ = 0;
-    QElapsedTimer since_told_;
+    qint64 next_look_ = 0;
+    // On the progress's clock.
+    qint64 started_ms_ = 0;
+    qint64 told_ms_ = 0;
+    bool shown_ = false;
 };

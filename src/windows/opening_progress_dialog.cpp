@@ -29,8 +29,8 @@ OpeningProgressWindow::OpeningProgressWindow(QWidget* parent, const QString& wha
 
 void OpeningProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-OpeningProgressDialog::OpeningProgressDialog(QWidget* parent, qint64 slow_step_rows)
-    : parent_(parent), slow_step_rows_(slow_step_rows)
+OpeningProgressDialog::OpeningProgressDialog(QWidget* parent, qint64 show_after_ms)
+    : parent_(parent), show_after_ms_(show_after_ms)
 {
 }
 
@@ -44,8 +44,9 @@ void OpeningProgressDialog::step_started(const QString& what, qint64 total)
     window_ = new OpeningProgressWindow(over, what, static_cast<int>(std::max<qint64>(0, total) / unit_));
     window_->show();
     window_->repaint();
-    // Once, so the window is on screen before the step starts. The opening may hold its book's
-    // write lock already: clicks, keys and timers wait until it ends.
+    // Once, so the window is on screen at once. Told from inside the opening's statements, while
+    // nothing else holds its connection yet; it may hold the book's write lock: clicks, keys and
+    // timers wait until it ends.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
 }
 

@@ -11,8 +11,8 @@ class QProgressBar;
 class QWidget;
 
 // The window over a slow step of a book's opening: what is being done, with a bar of how far it
-// has come (a moving bar when that cannot be told). It is on screen before the step starts and
-// gone when the step ends; it has no button and cannot be closed, as the opening cannot stop
+// has come (a moving bar when that cannot be told). It comes up once the step has run a moment
+// and is gone when the step ends; it has no button and cannot be closed, as the opening cannot stop
 // half-way. It is painted anew as the step goes on; clicks, keys and timers wait until it is over.
 class OpeningProgressWindow : public QDialog {
     Q_OBJECT
@@ -36,7 +36,7 @@ private:
 // (over `parent` when that is on screen).
 class OpeningProgressDialog : public OpeningProgress {
 public:
-    explicit OpeningProgressDialog(QWidget* parent, qint64 slow_step_rows = OpeningProgress::kSlowStepRows);
+    explicit OpeningProgressDialog(QWidget* parent, qint64 show_after_ms = OpeningProgress::kShowAfterMs);
     ~OpeningProgressDialog() override;
     OpeningProgressDialog(const OpeningProgressDialog&) = delete;
     OpeningProgressDialog& operator=(const OpeningProgressDialog&) = delete;
@@ -44,14 +44,14 @@ public:
     void step_started(const QString& what, qint64 total) override;
     void step_advanced(qint64 done) override;
     void step_finished() override;
-    qint64 slow_step_rows() const override { return slow_step_rows_; }
+    qint64 show_after_ms() const override { return show_after_ms_; }
 
     // The window of the step under way; null between steps.
     OpeningProgressWindow* window() const { return window_; }
 
 private:
     QPointer<QWidget> parent_;
-    qint64 slow_step_rows_;
+    qint64 show_after_ms_;
     QPointer<OpeningProgressWindow> window_;
     // The bar counts in whole numbers: a total past their range is counted in larger units.
     qint64 unit_ = 1;

@@ -1,7 +1,7 @@
 // The opening of a book tells its slow steps (the kept tables counted afresh, indexes a later
 // version adds, the bank lines' figures worked out, the whole-file read of a marked book) to the
-// listener it is given, each before it starts and then how far it has come; a small or current
-// book tells nothing.
+// listener it is given, each once it has run a moment and then how far it has come, however few
+// its rows; a step done sooner, or a current book, tells nothing.
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
@@ -22,7 +22,8 @@ using testing_support::TempDatabase;
 
 namespace {
 
-// Every step told, with the figures told of it; `slow_from` rows make a step worth telling.
+// Every step told, with the figures told of it. Its clock moves `tick_ms` at each look: 0 stands
+// for a fast machine, on which no step lasts; with `show_after_ms` 0 every step is told.
 class RecordedProgress : public OpeningProgress {
 public:
     struct Step {
@@ -32,7 +33,7 @@ public:
         bool finished = false;
     };
 
-    explicit RecordedProgress(qint64 slow_from) : slow_from_(slow_from) {}
+    RecordedProgress(qint64 show_after_ms, qint64 tick_ms = 0) : show_after_ms_(show_after_ms), tick_ms_(tick_ms) {}
     void step_started(const QString& what, qint64 total) override
     {
         EXPECT_TRUE(steps.isEmpty() || steps.last().finished) << "a step started inside another";
@@ -49,7 +50,8 @@ public:
         ASSERT_FALSE(steps.isEmpty());
         steps.last().finished = true;
     }
-    qint64 slow_step_rows() const override { return slow_from_; }
+    qint64 show_after_ms() const override { return show_after_ms_; }
+    qint64 clock_ms() const override { return now_ms_ += tick_ms_; }
 
     QStringList texts() const
     {
@@ -62,7 +64,9 @@ public:
     QVector<Step> steps;
 
 private:
-    qint64 slow_from_;
+    qint64 show_after_ms_;
+    qint64 tick_ms_;
+    mutable qint64 now_ms_ = 0;
 };
 
 // A book as an older version left it: no kept tables, none of the indexes the program added to
@@ -139,11 +143,30 @@ TEST_F(OpeningProgressTest, AnOlderBooksOpeningTellsEachSlowStepBeforeItRunsAndH
     EXPECT_TRUE(again.steps.isEmpty()) << again.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(OpeningProgressTest, ASmallBookTakesNoStepWorthAWindow)
+TEST_F(OpeningProgressTest, AStepDoneBeforeTheWindowWouldComeUpTellsNothing)
 {
-    RecordedProgress progress(OpeningProgress::kSlowStepRows);
+    RecordedProgress progress(OpeningProgress::kShowAfterMs);
     open(&progress)->close();
     EXPECT_TRUE(progress.steps.isEmpty()) << progress.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// However few its rows, a step still running after the moment the
+// window waits is told, from inside its statements, then followed to its end.
+TEST_F(OpeningProgressTest, AStepOfFewRowsStillRunningAfterAMomentIsTold)
+{
+    RecordedProgress progress(OpeningProgress::kShowAfterMs, 100);
+    open(&progress)->close();
+    ASSERT_EQ(progress.texts(),
+              QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
+                           QStringLiteral("Counting this book's journals by day for the reports (once)..."),
+                           QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
+                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)...")}));
+    for (const RecordedProgress::Step& step : progress.steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        EXPECT_TRUE(step.finished);
+        ASSERT_FALSE(step.done.isEmpty());
+        EXPECT_EQ(step.done.last(), step.total);
+    }
 }
 
 // SQLite found the book damaged when it was last used: the whole-file read at the next opening is

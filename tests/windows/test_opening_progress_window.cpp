@@ -28,7 +28,8 @@ int progress_windows_shown()
     return shown;
 }
 
-// What the window showed each time the step told how far it had come.
+// What the window showed each time the step told how far it had come, on a slow machine: its
+// clock moves a tenth of a second at each look, so every step outlasts the moment the window waits.
 class WatchedProgressDialog : public OpeningProgressDialog {
 public:
     struct Seen {
@@ -38,7 +39,8 @@ public:
         int value;
         int maximum;
     };
-    WatchedProgressDialog() : OpeningProgressDialog(nullptr, 0) {}
+    WatchedProgressDialog() : OpeningProgressDialog(nullptr) {}
+    qint64 clock_ms() const override { return now_ms_ += 100; }
     void step_started(const QString& what, qint64 total) override
     {
         OpeningProgressDialog::step_started(what, total);
@@ -57,6 +59,9 @@ public:
                      shown->progress_bar()->value(), shown->progress_bar()->maximum()});
     }
     QVector<Seen> seen;
+
+private:
+    mutable qint64 now_ms_ = 0;
 };
 
 }  // namespace
@@ -64,7 +69,7 @@ public:
 TEST(OpeningProgressWindow, SaysWhatIsDoneAndFollowsTheStepUntilItEnds)
 {
     OpeningProgressDialog progress(nullptr);
-    EXPECT_EQ(progress.slow_step_rows(), OpeningProgress::kSlowStepRows);
+    EXPECT_EQ(progress.show_after_ms(), OpeningProgress::kShowAfterMs);
     progress.step_started(QStringLiteral("Counting this book's journals by day for the reports (once)..."), 4000000);
     OpeningProgressWindow* window = progress.window();
     ASSERT_NE(window, nullptr);
@@ -125,6 +130,7 @@ TEST(OpeningProgressWindow, NoTimerRunsWhileTheStepIsUnderWay)
     EXPECT_EQ(fired, 2);
 }
 
+// A small book's step (1,500 journals) that runs longer than a moment shows the window too.
 TEST(OpeningProgressWindow, AnOlderBooksOpeningShowsItWhileItCounts)
 {
     testing_support::TempDatabase temp;
