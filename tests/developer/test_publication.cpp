@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -532,6 +533,36 @@ TEST_F(ProgramBuildTest, ASettingCannotMakeTheBuildCopyAFileThatIsNoPicture)
     run_build();
     EXPECT_FALSE(QFileInfo::exists(publication("main.cpp")));
     EXPECT_TRUE(QFileInfo(publication("logo.png")).isFile());
+}
+
+// The build writes into the publication folder and its output folder, never elsewhere in the
+// source tree: the next source archive would carry what it left there.
+TEST_F(ProgramBuildTest, TheBuildLeavesTheSourceTreeAsItWasButThePublicationFolder)
+{
+    make_sized_database(live_path(), 450000);
+    QTemporaryDir pictures;
+    for (const char* key : {"software_icon_path", "developer_logo_path"}) {
+        const QString picture = QDir(pictures.path()).filePath(QLatin1String(key) + QStringLiteral(".png"));
+        write_file(picture, testing_support::png_bytes(8, 8));
+        demo->set_app_setting(QLatin1String(key), picture);
+    }
+    const auto tree = [this] {
+        QStringList files;
+        QDirIterator walk(project.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString relative = QDir(project.path()).relativeFilePath(walk.next());
+            if (!relative.startsWith(QLatin1String("publication/")))
+                files << relative;
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = tree();
+    run_build();
+    ASSERT_EQ(packager->runs.size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(tree(), before);
+    EXPECT_TRUE(QFileInfo(publication("software_icon_path.png")).isFile());
+    EXPECT_TRUE(QFileInfo(publication("developer_logo_path.png")).isFile());
 }
 
 TEST_F(ProgramBuildTest, TheCompletionSaysWhatThePackagerDid)

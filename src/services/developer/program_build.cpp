@@ -450,12 +450,15 @@ void Builder::complete_pictures()
             console::print(QStringLiteral("⚠ Could not inject branding BLOBs: ") + QString::fromUtf8(e.what()));
         }
     }
+    // Into the publication folder, never elsewhere in the source tree, which the source archive
+    // would carry.
     try {
+        QDir().mkpath(pub_);
         for (const char* key : {"software_icon_path", "developer_logo_path"}) {
             const QString path = db_.get_app_setting(QString::fromLatin1(key)).trimmed();
             if (path.isEmpty() || !is_picture_file(path))
                 continue;
-            const QString target = QDir(root_).filePath(QFileInfo(path).fileName());
+            const QString target = pub_file(QFileInfo(path).fileName());
             const QFileInfo existing(target);
             if (existing.exists() && (same_file(path, target) || QFileInfo(path).lastModified() <= existing.lastModified()))
                 continue;
@@ -463,7 +466,7 @@ void Builder::complete_pictures()
             QFile::copy(path, target);
         }
     } catch (const std::exception& e) {
-        console::print(QStringLiteral("⚠ Warning: Could not copy logo files to project root: ") + QString::fromUtf8(e.what()));
+        console::print(QStringLiteral("⚠ Warning: Could not copy logo files to the publication folder: ") + QString::fromUtf8(e.what()));
     }
 }
 
