@@ -71,10 +71,12 @@ void add_settlements(DatabaseService& db, int receipts, int payments, int transf
     db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
                "SELECT id, '5030', 25, 0 FROM journal_entries WHERE reference LIKE 'TRF-B%' UNION ALL "
                "SELECT id, '5010', 0, 25 FROM journal_entries WHERE reference LIKE 'TRF-B%'");
-    db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
-               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5030'), entry_date, description, 25, '5001' "
+    // Linked to their journal, as a transfer is once the book has opened.
+    db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code, "
+               "transfer_journal_id) "
+               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5030'), entry_date, description, 25, '5001', id "
                "FROM journal_entries WHERE reference LIKE 'TRF-B%' UNION ALL "
-               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5010'), entry_date, description, -25, '5001' "
+               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5010'), entry_date, description, -25, '5001', id "
                "FROM journal_entries WHERE reference LIKE 'TRF-B%'");
     scope.commit();
 }

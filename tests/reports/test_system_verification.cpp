@@ -496,6 +496,174 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
     EXPECT_EQ(accounts[1].value("is_system").toInt(), 1);
 }
 
+// Transfers as the Interbank Transfer dialog makes them: both lines carry their journal's id.
+class LinkedTransferVerificationTest : public VerificationTest {
+protected:
+    void SetUp() override
+    {
+        VerificationTest::SetUp();
+        savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
+    }
+
+    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString())
+    {
+        banking::TransferInput input;
+        input.from_account = from;
+        input.to_account = to;
+        input.date_text = "10/03/2025";
+        input.amount = amount;
+        input.rate_text = rate;
+        input.description = description;
+        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        return outcome.journal_id;
+    }
+
+    qint64 line_of(qint64 journal, qint64 account)
+    {
+        return book.db()
+            .query("SELECT id FROM bank_transactions WHERE transfer_journal_id = ? AND bank_account_id = ?",
+                   {journal, account})
+            .first()
+            .value("id")
+            .toLongLong();
+    }
+
+    QString nominal(qint64 line)
+    {
+        return book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {line}).first().value("nominal_code").toString();
+    }
+
+    static QStringList offered(const reports::VerificationRecord& record)
+    {
+        QStringList texts;
+        for (const reports::VerificationRepairButton& button : reports::verification_repairs(record))
+            texts << button.text;
+        return texts;
+    }
+
+    qint64 savings = 0;
+};
+
+TEST_F(LinkedTransferVerificationTest, AnUncodedLineBesideLinkedTwinTransfersGoesToSuspenseSoTheLedgerMeetsTheRegister)
+{
+    transfer(bank, savings, 150.0, "Twin");
+    const qint64 twin = transfer(bank, savings, 150.0, "Twin");
+    const qint64 stray = book.add_bank_line(bank, "2025-03-10", -37.0, QVariant(), "Twin");
+    // A twin's own line that lost its code: its journal is its own.
+    const qint64 twin_line = line_of(twin, bank);
+    book.db().execute("UPDATE bank_transactions SET nominal_code = NULL WHERE id = ?", {twin_line});
+
+    reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.banking_issues, QStringList({"5010: GL=-£300.00, Trans=-£337.00"}));
+    EXPECT_EQ(offered(record), QStringList({"Fix Missing Nominals"}));
+
+    const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
+
+    EXPECT_EQ(outcome.done, 2);
+    EXPECT_EQ(nominal(stray), "2045");
+    EXPECT_EQ(nominal(twin_line), "5001");
+    record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+    EXPECT_TRUE(offered(record).isEmpty()) << offered(record).join("; ").toStdString();
+}
+
+struct OrphanBesideTwinsCase {
+    const char* name;
+    const char* currency;  // of the sending account
+    const char* rate;
+    QStringList issues;
+};
+
+void PrintTo(const OrphanBesideTwinsCase& c, std::ostream* out) { *out << c.name; }
+
+class OrphanBesideTwinsTest : public LinkedTransferVerificationTest,
+                              public ::testing::WithParamInterface<OrphanBesideTwinsCase> {};
+
+TEST_P(OrphanBesideTwinsTest, ATransferJournalWhoseLinesAreGoneIsOrphanedBesideLinkedTwins)
+{
+    const OrphanBesideTwinsCase& c = GetParam();
+    book.add_rate("EUR", "2025-03-01", 0.86);
+    const qint64 from = QString(c.currency) == "GBP"
+                            ? bank
+                            : book.add_bank_account("Euros", PurchaseBook::dollar_account(), c.currency);
+    const qint64 to = from == bank ? savings : bank;
+    transfer(from, to, 100.0, "Twin", c.rate);
+    transfer(from, to, 100.0, "Twin", c.rate);
+    // Its two lines removed, as an older version's deletion could leave it.
+    const qint64 third = transfer(from, to, 55.0, "Twin", c.rate);
+    book.db().execute("DELETE FROM bank_transactions WHERE transfer_journal_id = ?", {third});
+
+    reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.banking_issues, c.issues);
+    EXPECT_EQ(record.orphan_transfer_journals, QVector<qint64>({third}));
+    EXPECT_TRUE(reports::verification_report_text(record).contains(
+        "   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)"));
+    EXPECT_EQ(offered(record), QStringList({"Fix Orphan Interbank Journals"}));
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+    ASSERT_EQ(found.ids, QVector<qint64>({third}));
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
+
+    record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+    EXPECT_TRUE(offered(record).isEmpty()) << offered(record).join("; ").toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SendingAccounts, OrphanBesideTwinsTest,
+    ::testing::Values(
+        OrphanBesideTwinsCase{"Pounds", "GBP", "", {"5010: GL=-£255.00, Trans=-£200.00", "5020: GL=£255.00, Trans=£200.00"}},
+        // EUR 100, 100 and 55 at 0.86, the day's stored rate: each line counts at its own journal's figure.
+        OrphanBesideTwinsCase{"Euros", "EUR", "0.8600", {"5010: GL=£219.30, Trans=£172.00", "5030: GL=-£219.30, Trans=-£172.00"}}),
+    [](const ::testing::TestParamInfo<OrphanBesideTwinsCase>& info) { return std::string(info.param.name); });
+
+// The link says which line stood for the leg that is missing; the remaining line is still posted
+// only by this journal, so deleting it is left to Banking, which takes the transfer as a whole.
+TEST_F(LinkedTransferVerificationTest, ALinkedTransferThatLostOneLineIsLeftAloneWithTheReason)
+{
+    const qint64 journal = transfer(bank, savings, 80.0, "Half");
+    book.db().execute("DELETE FROM bank_transactions WHERE id = ?", {line_of(journal, savings)});
+    // Another line of that day and text on savings is not the transfer's.
+    book.add_bank_line(savings, "2025-03-10", 80.0, "5001", "Half");
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    ASSERT_EQ(found.refused.size(), 1);
+    EXPECT_TRUE(found.refused.first().contains(" (10/03/2025): the bank transaction of its line on 5010 still exists"))
+        << found.refused.first().toStdString();
+    EXPECT_EQ(offered(verify()), QStringList({"Fix Orphan Interbank Journals"}));
+}
+
+TEST_F(LinkedTransferVerificationTest, OfUnlinkedLinesOnlyOnePerJournalLegTakesTheTransfersAccount)
+{
+    // An older book's transfer that could not be paired, its leg on the current account entered twice.
+    book.add_journal("2025-02-01", {{PurchaseBook::savings_account(), 40.0, 0.0}, {PurchaseBook::current_account(), 0.0, 40.0}},
+                     "TRF-20250201090000", "Old transfer");
+    const qint64 sent = book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "Old transfer");
+    const qint64 again = book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "Old transfer");
+    const qint64 received = book.add_bank_line(savings, "2025-02-01", 40.0, QVariant(), "Old transfer");
+    // A linked transfer whose journal is gone: nothing posts its lines.
+    const qint64 gone = transfer(bank, savings, 25.0, "Journal lost");
+    const qint64 gone_sent = line_of(gone, bank);
+    const qint64 gone_received = line_of(gone, savings);
+    book.db().execute("UPDATE bank_transactions SET nominal_code = NULL WHERE transfer_journal_id = ?", {gone});
+    book.db().execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?", {gone});
+    book.db().execute("DELETE FROM journal_entries WHERE id = ?", {gone});
+
+    reports::fix_missing_bank_nominal_codes(book.db());
+
+    EXPECT_EQ(nominal(sent), "5001");
+    EXPECT_EQ(nominal(again), "2045");
+    EXPECT_EQ(nominal(received), "5001");
+    EXPECT_EQ(nominal(gone_sent), "2045");
+    EXPECT_EQ(nominal(gone_received), "2045");
+    const reports::VerificationRecord record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+}
+
 TEST_F(VerificationTest, AFailingRepairKeepsNothingOfWhatItWrote)
 {
     book.remove_account("5001");

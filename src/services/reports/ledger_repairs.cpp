@@ -106,18 +106,41 @@ QString leg_key(const QString& code, const QString& date, const QString& descrip
            QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
 }
 
-// The legs that the lines of "TRF-" journals on bank chart codes carry.
-QSet<QString> transfer_journal_legs(DatabaseService& db)
+// A leg of one transfer journal: the journal, the bank's chart code and the direction of the money.
+QString journal_leg(qint64 journal, const QString& code, bool money_in)
 {
-    QSet<QString> legs;
-    db.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.description, "
+    return QString::number(journal) + QLatin1Char('\x1f') + code.trimmed() + QLatin1Char('\x1f') +
+           (money_in ? QLatin1Char('+') : QLatin1Char('-'));
+}
+
+// The legs of transfer journals on bank chart codes. A journal a bank line links to is its
+// transfer's: its legs are its own lines' alone. Any other "TRF-" journal's legs are open to the
+// lines of their day, text and direction, one line each, as several journals may look alike.
+struct TransferJournalLegs {
+    QSet<QString> linked;          // journal_leg
+    QHash<QString, int> unlinked;  // leg_key: how many journals have such a leg
+};
+
+TransferJournalLegs transfer_journal_legs(DatabaseService& db, const QSet<qint64>& linked_journals)
+{
+    TransferJournalLegs legs;
+    QSet<QString> seen;
+    db.query_each(QStringLiteral("SELECT e.id, l.account_code, e.entry_date, e.description, "
                                  "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
                                  "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                 "WHERE e.reference LIKE 'TRF-%' AND TRIM(l.account_code) IN "
+                                 "WHERE (e.reference LIKE 'TRF-%' OR e.id IN (SELECT transfer_journal_id FROM "
+                                 "bank_transactions WHERE transfer_journal_id IS NOT NULL)) AND TRIM(l.account_code) IN "
                                  "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL)"),
                   {}, [&](const RowView& row) {
-                      if (std::fabs(row.real(3)) >= 0.001)
-                          legs.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
+                      const double amount = row.real(4);
+                      if (std::fabs(amount) < 0.001)
+                          return;
+                      const QString leg = journal_leg(row.integer(0), row.text(1), amount > 0);
+                      if (linked_journals.contains(row.integer(0)))
+                          legs.linked.insert(leg);
+                      else if (!seen.contains(leg))
+                          ++legs.unlinked[leg_key(row.text(1), row.text(2), row.text(3), amount > 0)];
+                      seen.insert(leg);
                   });
     return legs;
 }
@@ -214,26 +237,68 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
         ensure_account(db, QStringLiteral("2045"), QStringLiteral("Suspense"), QStringLiteral("Liability"),
                        QStringLiteral("Current Liabilities"), false);
         const QString closing = latest_closing(db);
-        const QSet<QString> legs = transfer_journal_legs(db);
-        QVector<qint64> transfers;
-        QVector<qint64> others;
+        // The lines that may stand for a transfer journal's leg: linked ones, and those without a
+        // code or with 5001.
+        struct Line {
+            qint64 id = 0;
+            QString date;
+            QString description;
+            QString bank_code;
+            double amount = 0.0;
+            qint64 journal = 0;  // its transfer link; 0 for none
+            bool to_set = false;
+        };
+        QVector<Line> lines;
+        QSet<qint64> linked_journals;
         RepairOutcome outcome;
         db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, t.amount, "
-                                     "IFNULL(b.coa_code, '') FROM bank_transactions t "
+                                     "TRIM(IFNULL(b.coa_code, '')), IFNULL(t.transfer_journal_id, 0), "
+                                     "t.nominal_code IS NULL OR TRIM(t.nominal_code) = '' FROM bank_transactions t "
                                      "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
-                                     "WHERE t.nominal_code IS NULL OR TRIM(t.nominal_code) = ''"),
+                                     "WHERE t.transfer_journal_id IS NOT NULL OR t.nominal_code IS NULL "
+                                     "OR TRIM(t.nominal_code) IN ('', '5001') ORDER BY t.id"),
                       {}, [&](const RowView& row) {
-                          if (is_closed(row.text(1), closing)) {
-                              ++outcome.left_in_closed_period;
-                              return;
+                          Line line{row.integer(0), row.text(1), row.text(2), row.text(4), row.real(3), row.integer(5)};
+                          if (line.journal != 0)
+                              linked_journals.insert(line.journal);
+                          if (row.integer(6) != 0) {
+                              if (is_closed(line.date, closing))
+                                  ++outcome.left_in_closed_period;
+                              else
+                                  line.to_set = true;
                           }
-                          // 5001 posts nothing: only a line whose transfer journal posts it may
-                          // have it, or the bank's ledger would lose the line.
-                          const bool carried = !row.text(4).trimmed().isEmpty() && row.real(3) != 0.0 &&
-                                               legs.contains(leg_key(row.text(4), row.text(1), row.text(2),
-                                                                     row.real(3) > 0));
-                          (carried ? transfers : others).append(row.integer(0));
+                          lines.append(line);
                       });
+        TransferJournalLegs legs = transfer_journal_legs(db, linked_journals);
+        QSet<QString> claimed;
+        // Takes the line's leg of its transfer journal when no other line has it.
+        const auto take_leg = [&](const Line& line) {
+            if (line.bank_code.isEmpty() || line.amount == 0.0)
+                return false;
+            if (line.journal != 0) {
+                const QString leg = journal_leg(line.journal, line.bank_code, line.amount > 0);
+                if (!legs.linked.contains(leg) || claimed.contains(leg))
+                    return false;
+                claimed.insert(leg);
+                return true;
+            }
+            int& left = legs.unlinked[leg_key(line.bank_code, line.date, line.description, line.amount > 0)];
+            if (left <= 0)
+                return false;
+            --left;
+            return true;
+        };
+        // The lines that keep what they have stand for their legs first.
+        for (const Line& line : qAsConst(lines))
+            if (!line.to_set)
+                take_leg(line);
+        QVector<qint64> transfers;
+        QVector<qint64> others;
+        // 5001 posts nothing: only a line whose transfer journal posts it may have it, or the
+        // bank's ledger would lose the line.
+        for (const Line& line : qAsConst(lines))
+            if (line.to_set)
+                (take_leg(line) ? transfers : others).append(line.id);
         for (const auto& [code, ids] : {std::make_pair(QStringLiteral("5001"), transfers),
                                         std::make_pair(QStringLiteral("2045"), others)}) {
             if (!ids.isEmpty())
@@ -259,11 +324,13 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
 {
     const QString transfer_journals =
         ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("TRF-"));
-    // The inter-bank lines of the days that have transfer journals.
+    // The unlinked inter-bank lines of the days that have transfer journals: a linked line stands
+    // for its own transfer's journal alone.
     QSet<QString> lines;
     db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
                                  "WHERE (t.nominal_code IS NULL OR TRIM(t.nominal_code) IN ('', '5001')) "
+                                 "AND t.transfer_journal_id IS NULL "
                                  "AND b.coa_code IS NOT NULL AND t.transaction_date IN "
                                  "(SELECT entry_date FROM journal_entries WHERE id IN (") +
                       transfer_journals + QStringLiteral("))"),
@@ -271,6 +338,13 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
                       if (row.real(3) != 0.0)
                           lines.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
                   });
+    // The chart codes of the banks whose lines link to each transfer journal.
+    QHash<qint64, QStringList> linked;
+    db.query_each(QStringLiteral("SELECT t.transfer_journal_id, TRIM(IFNULL(b.coa_code, '')) FROM bank_transactions t "
+                                 "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                 "WHERE t.transfer_journal_id IN (") +
+                      transfer_journals + QLatin1Char(')'),
+                  {}, [&](const RowView& row) { linked[row.integer(0)] << row.text(1); });
 
     const QString closing = latest_closing(db);
     RepairSearch found;
@@ -280,10 +354,14 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
         QString reference;
         QStringList remaining;  // chart codes whose bank line is still there
         bool orphaned = false;
+        const QStringList* linked = nullptr;  // the codes of the lines that link to it
     } journal;
     const auto finish = [&] {
         if (journal.id < 0 || !journal.orphaned)
             return;
+        // A line still links to it, wherever that line now is.
+        if (journal.linked && journal.remaining.isEmpty())
+            journal.remaining = *journal.linked;
         if (is_closed(journal.date, closing)) {
             ++found.closed;
         } else if (!journal.remaining.isEmpty()) {
@@ -312,11 +390,17 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
                           journal.id = row.integer(0);
                           journal.date = row.text(1);
                           journal.reference = row.text(5);
+                          const auto links = linked.constFind(journal.id);
+                          if (links != linked.constEnd())
+                              journal.linked = &*links;
                       }
                       const double amount = row.real(4);
                       if (std::fabs(amount) < 0.001)
                           return;
-                      if (lines.contains(leg_key(row.text(3), row.text(1), row.text(2), amount > 0)))
+                      const bool stood_for =
+                          journal.linked ? journal.linked->contains(row.text(3).trimmed())
+                                         : lines.contains(leg_key(row.text(3), row.text(1), row.text(2), amount > 0));
+                      if (stood_for)
                           journal.remaining << row.text(3).trimmed();
                       else
                           journal.orphaned = true;

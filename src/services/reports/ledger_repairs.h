@@ -30,10 +30,12 @@ struct RepairOutcome : ServiceResult {
     UserMessage box() const { return {kind, title, message}; }
 };
 
-// Bank lines without a nominal code get 5001 when a transfer journal carries them (a "TRF-"
-// journal of their date with a line on their bank's chart code, with their description and
-// direction), since a 5001 line posts nothing of its own; every other one gets 2045, which posts
-// both its sides. Both accounts are added to the chart when missing.
+// Bank lines without a nominal code get 5001 when a transfer journal carries them, since a 5001
+// line posts nothing of its own; every other one gets 2045, which posts both its sides. A line
+// linked to its transfer's journal is carried by that journal's leg on its bank's chart code in
+// its direction; an unlinked one by such a leg of a "TRF-" journal of its date and description
+// that no line links to. Each leg carries one line, and the lines that keep their code hold
+// theirs first. Both accounts are added to the chart when missing.
 RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db);
 
 // Found rows, split by the period lock.
@@ -44,11 +46,13 @@ struct RepairSearch {
     QStringList refused;
 };
 
-// "TRF-" journals with a line on a bank's chart code that no inter-bank line (nominal 5001 or
-// none) of that bank, dated on the journal's date, with its description and direction, stands
-// for. Amounts are not compared: across currencies the two legs are valued at different rates.
-// Only a journal none of whose bank lines remain may go: one whose other leg still exists is the
-// only posting of that leg, so it is refused with the reason.
+// "TRF-" journals with a line on a bank's chart code that no bank line stands for. A journal
+// lines link to is stood for on the chart codes of those lines' banks; any other by an unlinked
+// inter-bank line (nominal 5001 or none) of that bank, dated on the journal's date, with its
+// description and direction. Amounts are not compared: across currencies the two legs are valued
+// at different rates. Only a journal no line links to and none of whose bank lines remain may go:
+// one whose other leg still exists is the only posting of that leg, so it is refused with the
+// reason.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
 QString orphan_interbank_question(int count);
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);

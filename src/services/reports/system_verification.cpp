@@ -66,10 +66,12 @@ struct ForeignBank {
 // A journal on a foreign bank's chart code, which may carry one of that bank's lines.
 struct CarryingJournal {
     qint64 id = 0;
+    QString code;  // trimmed
     QString reference;
     QString description;
     double amount = 0.0;      // debit less credit on the code, in the home currency
     bool settlement = false;  // a receipt's or payment's journal by its reference
+    bool linked = false;      // a bank line's transfer link names it: it carries that line alone
     bool used = false;
 };
 
@@ -77,10 +79,12 @@ struct CarryingJournal {
 // leg of a transfer.
 struct CarriedLine {
     qint64 account = 0;
+    QString code;  // trimmed
     QString key;  // chart code and date
     QString description;
     bool settlement = false;
     QString number;  // the receipt or payment it names; empty for none
+    qint64 journal = 0;  // the transfer journal its link names; 0 for none
     double at_day_rate = 0.0;
 };
 
@@ -92,14 +96,21 @@ QString carrying_key(const QString& code, const QString& date)
 // The journal that carries the line, as the ledger leaves the line to it: a receipt or payment
 // journal of the day naming its number (any, for a line naming none), or the transfer journal of
 // the day described as the line (one whose reference begins "TRF-" first, else the newest). Each
-// journal carries one line of a bank.
-CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals, const CarriedLine& line)
+// journal carries one line of a bank. A line's transfer link names its journal; a journal a link
+// names carries no other line.
+CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals,
+                                  const QHash<QPair<qint64, QString>, CarryingJournal*>& linked,
+                                  const CarriedLine& line)
 {
+    if (line.journal != 0) {
+        CarryingJournal* journal = linked.value({line.journal, line.code});
+        return journal && !journal->used ? journal : nullptr;
+    }
     auto found = journals.find(line.key);
     if (found == journals.end())
         return nullptr;
     for (CarryingJournal& journal : *found) {
-        if (journal.used)
+        if (journal.used || journal.linked)
             continue;
         const bool matches =
             line.settlement ? journal.settlement &&
@@ -117,7 +128,8 @@ CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& jour
 // rate when the transfer was made, whatever rates are stored for that day later). So such a line
 // counts at its journal's figure on the bank, and at its day's rate when that journal is missing
 // (which the ledger then lacks); a journal counts for one line only, so a line entered twice
-// shows. Keyed by bank account.
+// shows. A transfer's linked line counts at its own journal's figure, which no other line takes.
+// Keyed by bank account.
 QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter& converter,
                                           const QHash<qint64, ForeignBank>& banks, const QString& to_date)
 {
@@ -128,8 +140,8 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
     QVariantList line_params = sql_params(banks.keys());
     line_params.append(to_date);
     // Through the index on account and date: the foreign accounts' lines are a part of the book.
-    db.query_each(QStringLiteral("SELECT bank_account_id, amount, transaction_date, description, nominal_code "
-                                 "FROM bank_transactions WHERE bank_account_id IN (") +
+    db.query_each(QStringLiteral("SELECT bank_account_id, amount, transaction_date, description, nominal_code, "
+                                 "IFNULL(transfer_journal_id, 0) FROM bank_transactions WHERE bank_account_id IN (") +
                       sql_marks(banks.size()) + QStringLiteral(") AND transaction_date <= ?"),
                   line_params, [&](const RowView& row) {
                       const qint64 account = row.integer(0);
@@ -142,9 +154,10 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
                           values[account] += at_day_rate;
                           return;
                       }
-                      carried.append({account, carrying_key(bank.code, row.text(2)), description, settlement,
+                      carried.append({account, bank.code, carrying_key(bank.code, row.text(2)), description,
+                                      settlement,
                                       settlement ? receipt_payment_document_number(description) : QString(),
-                                      at_day_rate});
+                                      transfer ? row.integer(5) : 0, at_day_rate});
                   });
     if (carried.isEmpty())
         return values;
@@ -159,7 +172,9 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
     // A journal's lines on one code add up to its figure there.
     QHash<QPair<qint64, QString>, int> placed;
     db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.reference, e.description, TRIM(l.account_code), "
-                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) FROM journal_entry_lines l "
+                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.id IN (SELECT transfer_journal_id "
+                                 "FROM bank_transactions WHERE transfer_journal_id IS NOT NULL) "
+                                 "FROM journal_entry_lines l "
                                  "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE l.account_code IN (") +
                       sql_marks(codes.size()) + QStringLiteral(") AND e.entry_date <= ?"),
                   params, [&](const RowView& row) {
@@ -172,8 +187,8 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
                           return;
                       }
                       placed.insert(journal_on_code, day.size());
-                      day.append({row.integer(0), row.text(2), row.text(3), row.real(5),
-                                  receipt_payment_utf8::is_journal_reference(row.utf8(2))});
+                      day.append({row.integer(0), row.text(4), row.text(2), row.text(3), row.real(5),
+                                  receipt_payment_utf8::is_journal_reference(row.utf8(2)), row.integer(6) != 0});
                   });
     for (QVector<CarryingJournal>& day : journals)
         std::sort(day.begin(), day.end(), [](const CarryingJournal& a, const CarryingJournal& b) {
@@ -185,8 +200,14 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
     std::stable_sort(carried.begin(), carried.end(), [](const CarriedLine& a, const CarriedLine& b) {
         return (a.settlement && a.number.isEmpty()) < (b.settlement && b.number.isEmpty());
     });
+    // The linked journals by id and chart code, once the days are in their order.
+    QHash<QPair<qint64, QString>, CarryingJournal*> linked;
+    for (QVector<CarryingJournal>& day : journals)
+        for (CarryingJournal& journal : day)
+            if (journal.linked)
+                linked.insert({journal.id, journal.code}, &journal);
     for (const CarriedLine& line : carried) {
-        if (CarryingJournal* journal = carrying_journal(journals, line)) {
+        if (CarryingJournal* journal = carrying_journal(journals, linked, line)) {
             journal->used = true;
             values[line.account] += journal->amount;
         } else {
