@@ -1,5 +1,7 @@
 // Times a backup and a restore of the benchmarks' book (bench_book.h, 100,000 journals by
-// default), the restore with every check of the backup it makes before the books are replaced;
+// default): the backup whole, and its two parts, what holds the window (the copy staged from the
+// books, then put in place) and what runs away from it (SQLite's quick check of the copy); the
+// restore with every check of the backup it makes before the books are replaced;
 // SQLite's integrity and foreign key checks alone, the part of those checks that reads the
 // whole file; and the first opening of the book as an older version left it.
 #include "bench_book.h"
@@ -47,6 +49,59 @@ void BM_BackupOfTheBook(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BackupOfTheBook)->Apply(timed);
+
+// A copy of the book staged for a backup into `folder`; null, with the benchmark told, when none
+// could be made.
+std::shared_ptr<StagedBackup> staged_copy_of_book(benchmark::State& state, const QTemporaryDir& folder)
+{
+    BackupResult failure;
+    std::shared_ptr<StagedBackup> staged = BackupRestoreService::stage_backup(
+        bench_book::book().db_path(), folder.path(), QStringLiteral("b"), false, &failure);
+    if (!staged)
+        state.SkipWithError(qPrintable(failure.error));
+    return staged;
+}
+
+void keep_checked_copy(benchmark::State& state, StagedBackup& staged)
+{
+    const BackupResult kept = BackupRestoreService::keep_checked_backup(staged);
+    if (!kept.success)
+        state.SkipWithError(qPrintable(kept.error));
+}
+
+// The window's part of a backup: the copy staged from the books and, once checked, put in place.
+void BM_BackupOnTheWindow(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const std::shared_ptr<StagedBackup> staged = staged_copy_of_book(state, folder);
+        if (!staged)
+            break;
+        state.PauseTiming();
+        BackupRestoreService::check_staged_backup(*staged);
+        state.ResumeTiming();
+        keep_checked_copy(state, *staged);
+    }
+}
+BENCHMARK(BM_BackupOnTheWindow)->Apply(timed);
+
+// The part away from the window: SQLite's quick check of the staged copy.
+void BM_BackupCheckOffTheWindow(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::shared_ptr<StagedBackup> staged = staged_copy_of_book(state, folder);
+        if (!staged)
+            break;
+        state.ResumeTiming();
+        BackupRestoreService::check_staged_backup(*staged);
+        state.PauseTiming();
+        keep_checked_copy(state, *staged);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackupCheckOffTheWindow)->Apply(timed);
 
 // Into a live folder of its own, over the books restored the time before (so with the chart
 // check against them and a safety copy of them, as a user's restore does).

@@ -23,12 +23,14 @@
 #include <QMap>
 #include <QPair>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVector>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -309,6 +311,13 @@ BackupCheck check_backup(const QString& path)
     return check;
 }
 
+// A connection to a copy of books kept in a write-ahead log leaves the log files beside it.
+void remove_companions_of(const QString& path)
+{
+    for (const QString& companion : database_companion_paths(path))
+        QFile::remove(companion);
+}
+
 // The staged copy opened as the program will use it, for writing: a file SQLite takes as
 // read-only would be put in place and then refuse every save. Nothing is written.
 QString write_refusal(const QString& staged)
@@ -322,8 +331,7 @@ QString write_refusal(const QString& staged)
     } catch (const DatabaseError& error) {
         refusal = error.message();
     }
-    for (const QString& companion : database_companion_paths(staged))
-        QFile::remove(companion);
+    remove_companions_of(staged);
     if (refusal.isEmpty())
         return QString();
     return QStringLiteral("Cannot restore: a copy of the backup could not be written as the books are (%1), so "
@@ -404,44 +412,146 @@ void sort_backups_newest_first(QFileInfoList& backups)
         backups[i] = dated.at(i).second;
 }
 
+StagedBackup::StagedBackup(QString source_db_path, QString backup_path, QString staged_path, QString damage,
+                           bool copy_damaged)
+    : source_db_path_(std::move(source_db_path)), backup_path_(std::move(backup_path)),
+      staged_path_(std::move(staged_path)), damage_(std::move(damage)), copy_damaged_(copy_damaged)
+{
+}
+
+StagedBackup::~StagedBackup() { discard_staged_copy(staged_path_); }
+
+void StagedBackup::stop_check()
+{
+    std::lock_guard<std::mutex> lock(checking_mutex_);
+    stopped_ = true;
+    if (checking_)
+        sqlite3_interrupt(checking_);
+}
+
 BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
                                                     const QString& backup_name, bool copy_damaged)
 {
+    BackupResult failure;
+    const std::shared_ptr<StagedBackup> staged =
+        stage_backup(source_db_path, backup_dir, backup_name, copy_damaged, &failure);
+    if (!staged)
+        return failure;
+    check_staged_backup(*staged);
+    return keep_checked_backup(*staged);
+}
+
+std::shared_ptr<StagedBackup> BackupRestoreService::stage_backup(const QString& source_db_path,
+                                                                 const QString& backup_dir, const QString& backup_name,
+                                                                 bool copy_damaged, BackupResult* failure)
+{
+    const auto fail = [failure](const QString& error, const QString& damage) {
+        if (failure)
+            *failure = {false, QString(), error, damage};
+        return std::shared_ptr<StagedBackup>();
+    };
     if (!QFileInfo(source_db_path).isFile())
-        return {false, QString(), QStringLiteral("Source database not found: ") + source_db_path, QString()};
+        return fail(QStringLiteral("Source database not found: ") + source_db_path, QString());
     // A copy of damaged books restores the damage: the backups made before it are the ones to keep.
     const QString damage = database_damage_found(source_db_path).value_or(QString());
     if (!damage.isEmpty() && !copy_damaged)
-        return {false, QString(),
-                QStringLiteral("The database file %1 is damaged (%2), so no backup was made: it would copy the "
-                               "damage. Your earlier backups are kept as they are.")
-                    .arg(QDir::toNativeSeparators(source_db_path), damage),
-                damage};
+        return fail(QStringLiteral("The database file %1 is damaged (%2), so no backup was made: it would copy the "
+                                   "damage. Your earlier backups are kept as they are.")
+                        .arg(QDir::toNativeSeparators(source_db_path), damage),
+                    damage);
     try {
         if (!private_files::make_folder(backup_dir))
-            return {false, QString(), QStringLiteral("Backup failed: could not create the folder ") + backup_dir,
-                    damage};
+            return fail(QStringLiteral("Backup failed: could not create the folder ") + backup_dir, damage);
         const QString plain = plain_file_name(backup_name);
         const QString name = plain.isEmpty() ? QFileInfo(source_db_path).completeBaseName() +
                                                    QStringLiteral("_backup_") + app_clock::file_stamp()
                                              : plain;
         const QString backup_path = QDir(backup_dir).filePath(name + QStringLiteral(".db"));
         // A backup cut short leaves a whole copy of the books behind under a temporary name.
-        remove_unfinished_backups(backup_dir);
+        remove_unfinished_backups(backup_dir, source_db_path);
 
         // The online backup reads committed changes still in the write-ahead log as well.
         DemoWritableGuard writable(source_db_path);
         SqliteConnection source(source_db_path, SqliteConnection::OpenMode::ReadWrite);
         QString error;
-        if (!backup_database_file(source, backup_path, &error, CopyTimes::Written))
-            return {false, QString(), QStringLiteral("Backup failed: ") + error, damage};
-        const QFileInfo written(backup_path);
-        if (!written.isFile() || written.size() == 0)
-            return {false, QString(), QStringLiteral("Backup file was not created properly"), damage};
-        return {true, backup_path, QString(), damage};
+        const QString staged = stage_database_backup(source, backup_path, &error, CopyTimes::Written);
+        if (staged.isEmpty())
+            return fail(QStringLiteral("Backup failed: ") + error, damage);
+        return std::make_shared<StagedBackup>(source_db_path, backup_path, staged, damage, copy_damaged);
     } catch (const std::exception& error) {
-        return {false, QString(), QStringLiteral("Backup failed: ") + error_text(error), damage};
+        return fail(QStringLiteral("Backup failed: ") + error_text(error), damage);
     }
+}
+
+void BackupRestoreService::check_staged_backup(StagedBackup& staged)
+{
+    staged.checked_ = true;
+    staged.finding_.clear();
+    staged.check_error_.clear();
+    if (staged.staged_path_.isEmpty()) {
+        staged.check_error_ = QStringLiteral("the copy is gone");
+        return;
+    }
+    try {
+        SqliteConnection connection(staged.staged_path_, SqliteConnection::OpenMode::ReadOnly);
+        {
+            std::lock_guard<std::mutex> lock(staged.checking_mutex_);
+            if (!staged.stopped_)
+                staged.checking_ = connection.handle();
+        }
+        // The connection is not interrupted once it is let go.
+        const auto let_go = qScopeGuard([&staged] {
+            std::lock_guard<std::mutex> lock(staged.checking_mutex_);
+            staged.checking_ = nullptr;
+        });
+        if (staged.checking_)
+            staged.finding_ = quick_check_finding(connection);
+        else
+            staged.check_error_ = QStringLiteral("the check was stopped");
+    } catch (const DatabaseError& error) {
+        // Damage that stops the check itself is what it looks for.
+        if (error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB)
+            staged.finding_ = error.message();
+        else
+            staged.check_error_ = error.message();
+    }
+    remove_companions_of(staged.staged_path_);
+    // The books are marked now: an answer that never comes (the window closed) loses nothing.
+    if (!staged.finding_.isEmpty())
+        mark_database_damaged(staged.source_db_path_, staged.finding_);
+}
+
+BackupResult BackupRestoreService::keep_checked_backup(StagedBackup& staged)
+{
+    const QString staged_path = std::exchange(staged.staged_path_, QString());
+    if (!staged.finding_.isEmpty()) {
+        discard_staged_copy(staged_path);
+        QString error = QStringLiteral("No backup was made: SQLite's check of the copy of %1 found it damaged (%2), so "
+                                       "the copy was removed. Your earlier backups are kept as they are.")
+                            .arg(QDir::toNativeSeparators(staged.source_db_path_), staged.finding_);
+        if (staged.copy_damaged_)
+            error += QStringLiteral(" A copy that fails the check is never kept, even when you ask to back up the "
+                                    "damaged file.");
+        return {false, QString(), error, staged.finding_};
+    }
+    if (!staged.checked_ || !staged.check_error_.isEmpty()) {
+        discard_staged_copy(staged_path);
+        return {false, QString(),
+                QStringLiteral("Backup failed: the copy could not be checked (%1), so it was removed.")
+                    .arg(staged.checked_ ? staged.check_error_ : QStringLiteral("no check was made")),
+                staged.damage_};
+    }
+    QString error;
+    bool renamed = false;
+    if (!put_database_in_place(staged_path, staged.backup_path_, &error, &renamed)) {
+        if (!renamed)
+            discard_staged_copy(staged_path);
+        return {false, QString(), QStringLiteral("Backup failed: ") + error, staged.damage_};
+    }
+    const QFileInfo written(staged.backup_path_);
+    if (!written.isFile() || written.size() == 0)
+        return {false, QString(), QStringLiteral("Backup file was not created properly"), staged.damage_};
+    return {true, staged.backup_path_, QString(), staged.damage_};
 }
 
 RestoreResult BackupRestoreService::restore_database(const QString& backup_path, const QString& target_db_path)

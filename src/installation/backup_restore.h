@@ -5,7 +5,11 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+#include <mutex>
 #include <utility>
+
+struct sqlite3;
 
 struct BackupResult {
     bool success = false;
@@ -14,6 +18,40 @@ struct BackupResult {
     // When the source carries the damage mark, SQLite's words: the backup was refused for it, or
     // made anyway as asked.
     QString damage;
+};
+
+// A backup copied beside its place as "<backup>.XXXXXX.part" and not kept yet: SQLite's quick
+// check of the copy decides whether it ever is. The copy is made from the books on the caller's
+// thread; the check reads the copy alone, so it may run on any thread. Dropped before it was kept,
+// the copy is removed.
+class StagedBackup {
+public:
+    StagedBackup(QString source_db_path, QString backup_path, QString staged_path, QString damage, bool copy_damaged);
+    ~StagedBackup();
+    StagedBackup(const StagedBackup&) = delete;
+    StagedBackup& operator=(const StagedBackup&) = delete;
+
+    // Stops a check under way from any thread (the window closing): the copy is then not kept.
+    void stop_check();
+
+private:
+    friend class BackupRestoreService;
+
+    QString source_db_path_;
+    QString backup_path_;
+    // Empty once the copy was put in place or removed.
+    QString staged_path_;
+    // The books' damage mark when they were copied anyway, as asked.
+    QString damage_;
+    bool copy_damaged_ = false;
+    // What the check found: SQLite's first finding (empty for none), or why it could not look.
+    bool checked_ = false;
+    QString finding_;
+    QString check_error_;
+    // The connection of a check under way, for stop_check.
+    std::mutex checking_mutex_;
+    sqlite3* checking_ = nullptr;
+    bool stopped_ = false;
 };
 
 struct RestoreResult {
@@ -51,9 +89,23 @@ public:
     // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db"; its file
     // times are those of the moment it was written. A source that SQLite found damaged (its
     // damage mark) is refused, naming the damage, unless `copy_damaged` asks for the copy anyway:
-    // such a backup would carry the damage with it.
+    // such a backup would carry the damage with it. Every copy is checked with SQLite's quick
+    // check before it is kept: one that fails is removed and the books get their damage mark, as
+    // when a read meets damage; the error names what the check found. Runs the three steps below
+    // one after the other on the caller's thread.
     static BackupResult backup_database(const QString& source_db_path, const QString& backup_dir,
                                         const QString& backup_name = QString(), bool copy_damaged = false);
+    // The backup in three steps, so that the check can run away from the window. The copy, staged
+    // beside its place; null with `failure` when no copy was made (a source carrying the damage
+    // mark is refused unless `copy_damaged`).
+    static std::shared_ptr<StagedBackup> stage_backup(const QString& source_db_path, const QString& backup_dir,
+                                                      const QString& backup_name, bool copy_damaged,
+                                                      BackupResult* failure);
+    // SQLite's quick check of the staged copy, on a connection of the calling thread's own. Damage
+    // found marks the books at once, whatever becomes of the answer.
+    static void check_staged_backup(StagedBackup& staged);
+    // The checked copy put in place, or removed when the check found damage or could not end.
+    static BackupResult keep_checked_backup(StagedBackup& staged);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before
     // anything is written; a failure once the books were replaced puts them back before it returns.
     static RestoreResult restore_database(const QString& backup_path, const QString& target_db_path);

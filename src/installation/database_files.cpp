@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/durable_files.h"
 #include "core/private_files.h"
+#include "installation/data_folders.h"
 #include "installation/demo_database_protection.h"
 #include "storage/opening_progress.h"
 #include "storage/sql_marks.h"
@@ -141,8 +142,9 @@ QString stage_bytes(const QString& source, const QString& target, QString* error
         error);
 }
 
-QString stage_backup(SqliteConnection& source, const QString& target, QString* error,
-                     CopyTimes times = CopyTimes::Source)
+}  // namespace
+
+QString stage_database_backup(SqliteConnection& source, const QString& target, QString* error, CopyTimes times)
 {
     return stage_database(
         times == CopyTimes::Source ? source.path() : QString(), target,
@@ -152,6 +154,8 @@ QString stage_backup(SqliteConnection& source, const QString& target, QString* e
         },
         error);
 }
+
+namespace {
 
 // Puts a staged copy in place; a copy that could not be renamed never outlives the failure.
 bool place_staged(const QString& staged, const QString& target, QString* error)
@@ -239,7 +243,7 @@ QString stage_database_copy(const QString& source, const QString& target, QStrin
     try {
         DemoWritableGuard writable(source);
         SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
-        return stage_backup(connection, target, error);
+        return stage_database_backup(connection, target, error);
     } catch (const DatabaseError& failure) {
         set_error(error, failure.message());
         return QString();
@@ -264,7 +268,7 @@ bool copy_database_bytes(const QString& source, const QString& target, QString* 
 
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error, CopyTimes times)
 {
-    return place_staged(stage_backup(source, target, error, times), target, error);
+    return place_staged(stage_database_backup(source, target, error, times), target, error);
 }
 
 namespace {
@@ -314,14 +318,21 @@ QStringList remove_unfinished_copies(const QString& db_path)
     return removed;
 }
 
-QStringList remove_unfinished_backups(const QString& backup_dir)
+QStringList remove_unfinished_backups(const QString& backup_dir, const QString& source_db_path)
 {
     const QDir folder(backup_dir);
     if (backup_dir.isEmpty() || !folder.exists())
         return {};
-    static const QRegularExpression unfinished =
-        unfinished_copy_names(QStringLiteral(".+_backup") + kStampPattern + QStringLiteral("\\.db"));
-    return remove_unfinished(folder, unfinished);
+    // The backups of a book are named after it (BackupRestoreService::backup_database).
+    QStringList stems;
+    for (const QString& book : {_get_live_db_path(), _get_demo_db_path(), source_db_path}) {
+        const QString stem = QRegularExpression::escape(QFileInfo(book).completeBaseName());
+        if (!book.isEmpty() && !stems.contains(stem))
+            stems.append(stem);
+    }
+    return remove_unfinished(folder, unfinished_copy_names(QStringLiteral("(?:") + stems.join(QLatin1Char('|')) +
+                                                           QStringLiteral(")_backup") + kStampPattern +
+                                                           QStringLiteral("\\.db")));
 }
 
 bool holds_sqlite_bytes(const QString& path)
@@ -524,6 +535,15 @@ std::optional<DatabaseFileHealth> play_back_leftover_journal(const QString& path
 
 }  // namespace
 
+QString quick_check_finding(SqliteConnection& connection)
+{
+    const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
+    if (finding == QLatin1String("ok"))
+        return QString();
+    return finding.isEmpty() ? QStringLiteral("the quick check found a fault") : finding;
+}
+
 DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress)
 {
     DatabaseFileHealth health;
@@ -556,11 +576,10 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
                                       QStringLiteral("Reading the whole book to check it, as it was found damaged "
                                                      "when last used..."),
                                       0);
-            const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
-            const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
-            if (finding != QLatin1String("ok")) {
+            const QString finding = quick_check_finding(connection);
+            if (!finding.isEmpty()) {
                 health.state = DatabaseFileHealth::State::Damaged;
-                health.reason = finding.isEmpty() ? QStringLiteral("the quick check found a fault") : finding;
+                health.reason = finding;
             }
         } else {
             check_structure(connection);

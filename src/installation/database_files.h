@@ -52,6 +52,9 @@ enum class CopyTimes { Source, Written };
 // The same, reading from a connection that is already open on the source database.
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr,
                           CopyTimes times = CopyTimes::Source);
+// Its first half, as stage_database_copy: the copy staged beside `target`, not yet in place.
+QString stage_database_backup(SqliteConnection& source, const QString& target, QString* error = nullptr,
+                              CopyTimes times = CopyTimes::Source);
 
 // Puts the database file `staged` in place of `target` (synced, renamed, folder synced),
 // removing any companions left beside `target` first. Callers move a user's database aside
@@ -68,9 +71,12 @@ bool put_database_in_place(const QString& staged, const QString& target, QString
 // what an earlier copy to its own target left.
 QStringList remove_unfinished_copies(const QString& db_path);
 
-// The same for a backup folder: the unfinished "<name>_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part"
-// copies of an interrupted backup, with their companions.
-QStringList remove_unfinished_backups(const QString& backup_dir);
+// The same for a backup folder: the unfinished copies of the backups this program makes of
+// either mode's books, "bookkeeping_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part" and
+// "bookkeeping_demo_backup_...", and, when given, of `source_db_path`
+// ("<stem>_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part"), with their companions. Another program's
+// files in the folder are left alone, whatever their names.
+QStringList remove_unfinished_backups(const QString& backup_dir, const QString& source_db_path = QString());
 
 // Whether a file begins with SQLite's own bytes: a database, a write-ahead log or a rollback
 // journal, whatever its name.
@@ -117,6 +123,11 @@ struct DatabaseFileHealth {
 };
 // The whole-file read of a large marked file is a step `progress` is told of.
 DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* progress = nullptr);
+
+// SQLite's quick check of the whole file on `connection`: its first finding, or an empty string
+// when it finds nothing. Damage is a finding, not an error; an error the check meets (the file
+// cannot be read, the check was interrupted) throws DatabaseError.
+QString quick_check_finding(SqliteConnection& connection);
 
 // "<path>-damaged": left beside a file in which SQLite found damage while the program used it
 // (a page the structure check does not read), holding SQLite's words. Its next check reads the

@@ -109,6 +109,66 @@ TEST_F(BackupRestoreTest, AGivenBackupNameStaysInTheBackupFolder)
     EXPECT_EQ(missing.error, QStringLiteral("Source database not found: ") + path(QStringLiteral("none.db")));
 }
 
+// Damage only SQLite's quick check finds, a cell grown into its neighbour on the first or last
+// page of a table or an index, passes the opening's check and every read: the check of each
+// backup's copy finds it. That copy is never kept, asked for or not; the books get the mark a
+// read meeting damage leaves; the backups already made stay as they were.
+TEST_F(BackupRestoreTest, ACopyFailingTheQuickCheckIsNeverKeptAndTheBooksAreMarked)
+{
+    using testing_support::TreePage;
+    const struct {
+        const char* tree;
+        TreePage page;
+    } cases[] = {
+        {"bank_transactions", TreePage::LastLeaf},
+        {"bank_transactions", TreePage::FirstLeaf},
+        {"idx_bank_transactions_date", TreePage::FirstLeaf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        QTemporaryDir home;
+        const QString source = QDir(home.path()).filePath(QStringLiteral("bookkeeping.db"));
+        open_mode_database(QStringLiteral("bookkeeping.db"), home.path())->close();
+        testing_support::add_bank_lines(source, 3000);
+        ASSERT_TRUE(testing_support::overlap_cells(
+            source, testing_support::page_of(source, QString::fromLatin1(c.tree), c.page)));
+        ASSERT_EQ(check_database_health(source).state, DatabaseFileHealth::State::Usable);
+        ASSERT_EQ(count_rows(source, QStringLiteral("bank_transactions")), 3000);
+        const QString folder = QDir(home.path()).filePath(QStringLiteral("backups"));
+        const QString earlier = QDir(folder).filePath(QStringLiteral("bookkeeping_backup_20250101_120000.db"));
+        testing_support::write_file(earlier, "a sound backup");
+        testing_support::ConsoleCapture console;
+        FixedClock clock(kBackupTime);
+
+        const BackupResult result = BackupRestoreService::backup_database(source, folder);
+
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.backup_path.isEmpty());
+        EXPECT_TRUE(result.damage.contains(QStringLiteral("Multiple uses for byte"))) << qPrintable(result.damage);
+        EXPECT_EQ(result.error, QStringLiteral("No backup was made: SQLite's check of the copy of %1 found it damaged "
+                                               "(%2), so the copy was removed. Your earlier backups are kept as "
+                                               "they are.")
+                                    .arg(QDir::toNativeSeparators(source), result.damage));
+        EXPECT_EQ(folder_listing(folder), QStringList{QFileInfo(earlier).fileName()});
+        EXPECT_EQ(testing_support::read_file(earlier), QByteArray("a sound backup"));
+        EXPECT_EQ(database_damage_found(source).value_or(QString()), result.damage);
+        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + source + QStringLiteral(" is damaged (") +
+                                     result.damage + QStringLiteral("); it will be read whole at its next opening.")))
+            << qPrintable(console.text());
+
+        // Marked now, the books are copied only when asked to, and that copy is checked too.
+        const BackupResult refused = BackupRestoreService::backup_database(source, folder);
+        EXPECT_FALSE(refused.success);
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("so no backup was made"))) << qPrintable(refused.error);
+        const BackupResult anyway = BackupRestoreService::backup_database(source, folder, QString(), true);
+        EXPECT_FALSE(anyway.success);
+        EXPECT_TRUE(anyway.error.endsWith(QStringLiteral(" A copy that fails the check is never kept, even when you "
+                                                         "ask to back up the damaged file.")))
+            << qPrintable(anyway.error);
+        EXPECT_EQ(folder_listing(folder), QStringList{QFileInfo(earlier).fileName()});
+    }
+}
+
 // Every file that is not a whole backup of these books, from this version or an older one, is
 // refused before anything is copied: the book stays as it was, with no safety copy beside it.
 TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
@@ -571,7 +631,7 @@ TEST_F(RestoreChecksTest, AFailureAfterTheBooksWereReplacedPutsTheOldBooksBack)
 }
 
 // A kill at the rename of a backup leaves its temporary copy in the backup folder: the next
-// backup removes it and its journal, and no list ever counted it.
+// backup removes it and its journal, of either mode's books, and no list ever counted it.
 TEST_F(BackupRestoreTest, AnUnfinishedBackupIsRemovedByTheNextBackupAndNeverListed)
 {
     const QString source = path(QStringLiteral("bookkeeping.db"));
@@ -579,8 +639,11 @@ TEST_F(BackupRestoreTest, AnUnfinishedBackupIsRemovedByTheNextBackupAndNeverList
     const QStringList unfinished = {QStringLiteral("bookkeeping_backup_20250131_174502.db.aB3dE9.part"),
                                     QStringLiteral("bookkeeping_backup_20250131_174502.db.aB3dE9.part-journal"),
                                     QStringLiteral("bookkeeping_demo_backup_20250130_090000.db.Zx81Qw.part")};
+    // Another program's backups cut short, named as this one's are, are its own business.
     const QStringList kept = {QStringLiteral("bookkeeping_backup_20250130_120000.db"), QStringLiteral("notes.part"),
-                              QStringLiteral("bookkeeping.db.aB3dE9.part"), QStringLiteral("photos.db.aB3dE9.part")};
+                              QStringLiteral("bookkeeping.db.aB3dE9.part"), QStringLiteral("photos.db.aB3dE9.part"),
+                              QStringLiteral("photos_backup_20250131_174502.db.Qw12Er.part"),
+                              QStringLiteral("photos_backup_20250131_174502.db.Qw12Er.part-journal")};
     for (const QString& name : unfinished + kept)
         testing_support::write_file(QDir(backups()).filePath(name), QByteArray("copy of the books"));
     for (const BackupFileInfo& listed : BackupRestoreService::list_backups(backups()))

@@ -2,6 +2,7 @@
 // restores.
 #include "installation/backup_restore.h"
 #include "installation/data_folders.h"
+#include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "net/exchange_rate_service.h"
 #include "storage/database.h"
@@ -10,6 +11,7 @@
 #include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/packaged_layout.h"
+#include "support/reading_answers.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/settings_page_driver.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -511,6 +514,7 @@ TEST_F(SettingsPageTest, BackupNowUsesTheFolderAsShownAndRecordsItsTime)
     EXPECT_EQ(form.backup_location_input()->text(), folder);
 
     QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
     ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"),
                        QStringLiteral("Database backed up successfully!\n\nLocation: ") + folder))
         << ui.transcript().toStdString();
@@ -547,6 +551,7 @@ TEST_F(SettingsPageTest, BackupNowOfDamagedBooksNamesTheDamageAndCopiesOnlyWhenA
 
     ui.answer_yes();
     QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
     EXPECT_EQ(ui.calls_of(Kind::Question).size(), 2);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"))) << ui.transcript().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
@@ -578,6 +583,7 @@ TEST_F(SettingsPageTest, SavedBackupSettingsBuildTheTimerAndAStoredSwitchSurvive
 
     // The time-out backs up into the stored folder.
     fire(form.backup_timer());
+    testing_support::finish_readings(form.backup_checker());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("bookkeeping_backup_*.db")}, QDir::Files).size(), 1);
     EXPECT_TRUE(form.last_backup_label()->text().startsWith(QStringLiteral("Last backup: 2")));
 
@@ -617,8 +623,191 @@ TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerR
 
     window.db->set_app_setting(QStringLiteral("backup_location"), dir.path());
     fire(form.backup_timer());
+    testing_support::finish_readings(form.backup_checker());
     EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
         << drive(window).status_bar()->currentMessage().toStdString();
+}
+
+namespace {
+
+// The demo books with damage only SQLite's quick check finds: a cell on the last page of
+// bank_transactions grown into its neighbour. They open, and every read of them passes. Their
+// backup folder holds 31 sound backups, one more than the retention keeps.
+struct OverlappingCellHome {
+    OverlappingCellHome()
+    {
+        const QString book = home.demo_db_path();
+        testing_support::make_sample_database(book, QStringLiteral("Demo Ltd"), 0);
+        testing_support::add_bank_lines(book, 3000);
+        overlapped = testing_support::overlap_cells(
+            book, testing_support::page_of(book, QStringLiteral("bank_transactions"), testing_support::TreePage::LastLeaf));
+        testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"), QStringLiteral("backup_location"),
+                                           folder.path());
+        for (int day = 1; day <= 31; ++day) {
+            const QString name = QStringLiteral("bookkeeping_demo_backup_202501%1_120000.db").arg(day, 2, 10, QLatin1Char('0'));
+            write_file(QDir(folder.path()).filePath(name), "sound backup " + QByteArray::number(day));
+        }
+        earlier = folder_contents();
+    }
+
+    // Every file of the backup folder by name, with its bytes.
+    QMap<QString, QByteArray> folder_contents() const
+    {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            contents.insert(name, testing_support::read_file(QDir(folder.path()).filePath(name)));
+        return contents;
+    }
+
+    ScopedDataHome home;
+    QTemporaryDir folder;
+    bool overlapped = false;
+    QMap<QString, QByteArray> earlier;
+};
+
+// The window's settings page with its backup settings loaded, as the first look at the tab
+// leaves it.
+SettingsPage& backup_tab_loaded(MainWindow& window)
+{
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    page->load_backup_settings();
+    return *page;
+}
+
+}  // namespace
+
+// Each automatic backup would copy the damage and push one more sound backup out of the thirty
+// kept: the copy's check finds the damage, and nothing in the folder changes.
+TEST(SettingsPageBackup, AnAutomaticBackupWhoseCopyFailsTheQuickCheckIsNotKeptAndTheRetentionDoesNotRun)
+{
+    OverlappingCellHome books;
+    ASSERT_TRUE(books.overlapped);
+    testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"), QStringLiteral("auto_backup_enabled"),
+                                       QStringLiteral("true"));
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    ASSERT_EQ(window.db->db_path(), books.home.demo_db_path()) << "the opening's check passes the damage";
+    const SettingsPageDriver form(backup_tab_loaded(window));
+    ConsoleCapture console;
+
+    fire(form.backup_timer());
+    testing_support::finish_readings(form.backup_checker());
+
+    const QString damage = database_damage_found(books.home.demo_db_path()).value_or(QString());
+    EXPECT_TRUE(damage.contains(QStringLiteral("Multiple uses for byte"))) << damage.toStdString();
+    EXPECT_EQ(drive(window).status_bar()->currentMessage(),
+              QStringLiteral("✗ Auto-backup failed: No backup was made: SQLite's check of the copy of %1 found it "
+                             "damaged (%2), so the copy was removed. Your earlier backups are kept as they are.")
+                  .arg(books.home.demo_db_path(), damage));
+    EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
+    EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
+    EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + books.home.demo_db_path() +
+                                 QStringLiteral(" is damaged (") + damage + QLatin1Char(')')))
+        << console.text().toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("Cleaned up old backup")));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Database Damaged"),
+                       QStringLiteral("The database file ") + books.home.demo_db_path() + QStringLiteral(" is damaged (")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(form.last_backup_label()->text(), QStringLiteral("Last backup: Never"));
+}
+
+// "Backup Now" says why nothing was kept; asked again, the books are marked and the copy made
+// anyway after a Yes is checked the same way, and not kept either.
+TEST(SettingsPageBackup, BackupNowKeepsNoCopyThatFailsTheQuickCheckWhateverTheAnswer)
+{
+    OverlappingCellHome books;
+    ASSERT_TRUE(books.overlapped);
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    const SettingsPageDriver form(backup_tab_loaded(window));
+
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
+
+    const QString damage = database_damage_found(books.home.demo_db_path()).value_or(QString());
+    EXPECT_TRUE(damage.contains(QStringLiteral("Multiple uses for byte"))) << damage.toStdString();
+    const QString not_kept = QStringLiteral("Failed to create backup:\nNo backup was made: SQLite's check of the copy of "
+                                            "%1 found it damaged (%2), so the copy was removed. Your earlier backups "
+                                            "are kept as they are.")
+                                 .arg(books.home.demo_db_path(), damage);
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Backup Failed"), not_kept)) << ui.transcript().toStdString();
+    EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
+    EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
+    EXPECT_TRUE(window.db->get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+    EXPECT_TRUE(form.backup_now_btn()->isEnabled());
+
+    ui.clear();
+    ui.answer_yes();
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
+
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.calls_of(Kind::Question).first().text.contains(
+        QStringLiteral("A copy that SQLite's check finds damaged is not kept, whatever you answer.")))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Backup Failed"),
+                       not_kept + QStringLiteral(" A copy that fails the check is never kept, even when you ask to "
+                                                 "back up the damaged file.")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
+    EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
+}
+
+// The copy is checked while the window goes on. A mode switch meanwhile changes nothing of that
+// backup: it is kept and its time goes into the books it was made of. A window closed meanwhile
+// keeps no copy, leaves none behind under a temporary name, and the books as they were.
+TEST(SettingsPageBackup, AModeSwitchOrACloseWhileTheCopyIsCheckedLosesAndHalfWritesNothing)
+{
+    const auto every_file = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const auto demo_setting = [](const ScopedDataHome& home, const QString& key) {
+        SqliteConnection books(home.demo_db_path(), SqliteConnection::OpenMode::ReadOnly);
+        return read_app_setting(books, key, QString());
+    };
+    {
+        ScopedDataHome home;
+        QTemporaryDir folder;
+        ScriptedUserInteraction ui;
+        MainWindow window;
+        const SettingsPageDriver form(backup_tab_loaded(window));
+        form.backup_location_input()->setText(folder.path());
+
+        QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+        EXPECT_FALSE(form.backup_now_btn()->isEnabled()) << "one backup at a time";
+        ui.answer_yes();
+        window.toggle_mode();
+        ASSERT_EQ(window.current_mode, QStringLiteral("live"));
+        testing_support::finish_readings(form.backup_checker());
+
+        const QStringList kept = every_file(folder.path());
+        ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(kept.first().startsWith(QStringLiteral("bookkeeping_demo_backup_")));
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"),
+                           QStringLiteral("Database backed up successfully!\n\nLocation: ") +
+                               QDir(folder.path()).filePath(kept.first())))
+            << ui.transcript().toStdString();
+        EXPECT_FALSE(demo_setting(home, QStringLiteral("last_backup_time")).isEmpty());
+        EXPECT_TRUE(window.db->get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+        EXPECT_EQ(form.last_backup_label()->text(), QStringLiteral("Last backup: Never"));
+        EXPECT_TRUE(form.backup_now_btn()->isEnabled());
+    }
+    {
+        ScopedDataHome home;
+        QTemporaryDir folder;
+        write_file(QDir(folder.path()).filePath(QStringLiteral("bookkeeping_demo_backup_20250101_120000.db")), "sound");
+        ScriptedUserInteraction ui;
+        auto window = std::make_unique<MainWindow>();
+        const SettingsPageDriver form(backup_tab_loaded(*window));
+        form.backup_location_input()->setText(folder.path());
+
+        QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+        window.reset();
+
+        EXPECT_EQ(every_file(folder.path()), QStringList{QStringLiteral("bookkeeping_demo_backup_20250101_120000.db")});
+        EXPECT_TRUE(demo_setting(home, QStringLiteral("last_backup_time")).isEmpty());
+        EXPECT_FALSE(ui.saw(Kind::Information, QStringLiteral("Backup Successful")));
+    }
 }
 
 // A backup killed at its rename leaves a whole copy of the books in the backup folder under a
@@ -631,7 +820,8 @@ TEST(SettingsPageBackup, TheFirstLoadAtStartRemovesWhatABackupCutShortLeftBehind
                                        folder.path());
     const QStringList unfinished = {QStringLiteral("bookkeeping_demo_backup_20250131_174502.db.aB3dE9.part"),
                                     QStringLiteral("bookkeeping_demo_backup_20250131_174502.db.aB3dE9.part-journal")};
-    const QStringList kept = {QStringLiteral("bookkeeping_demo_backup_20250130_120000.db"), QStringLiteral("notes.part")};
+    const QStringList kept = {QStringLiteral("bookkeeping_demo_backup_20250130_120000.db"), QStringLiteral("notes.part"),
+                              QStringLiteral("photos_backup_20250131_174502.db.Qw12Er.part")};
     for (const QString& name : unfinished + kept)
         write_file(QDir(folder.path()).filePath(name), "copy of the books");
     ScriptedUserInteraction ui;
@@ -786,5 +976,6 @@ TEST(SettingsPageAccess, AReadOnlyUserChangesNothingButMayBackUp)
     QTemporaryDir dir;
     form.backup_location_input()->setText(dir.path());
     QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"))) << ui.transcript().toStdString();
 }

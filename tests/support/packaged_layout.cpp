@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QVector>
 
 #include <sqlite3.h>
 
@@ -201,6 +203,12 @@ void write_file(const QString& path, const QByteArray& content)
         file.write(content);
 }
 
+QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void add_long_journal(const QString& path, int lines)
 {
     SqliteConnection connection(path);
@@ -214,6 +222,19 @@ void add_long_journal(const QString& path, int lines)
                        "(SELECT code, row_number() OVER (ORDER BY code) - 1 AS k FROM chart_of_accounts) c "
                        "ON c.k = i % 20 ORDER BY i"),
         {lines, journal});
+}
+
+void add_bank_lines(const QString& path, int lines)
+{
+    SqliteConnection connection(path);
+    connection.execute(QStringLiteral("INSERT INTO bank_accounts (name, currency) VALUES ('Many lines', 'GBP')"));
+    const qint64 account = connection.last_insert_rowid();
+    connection.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount) "
+                       "SELECT ?, printf('2026-01-%02d', 1 + i % 28), printf('Statement line %06d', i), i % 97 - 48 "
+                       "FROM n"),
+        {lines, account});
 }
 
 int page_of(const QString& path, const QString& name, TreePage which)
@@ -265,6 +286,83 @@ void damage_cells(const QString& path, int page)
     const int past_end = page_size - 2;
     file.seek(start + 8 + 2 * (cells / 2));
     file.write(QByteArray{char(past_end >> 8), char(past_end & 0xff)});
+}
+
+namespace {
+
+// SQLite's variable-length integer at `at`: its value and its length in bytes.
+QPair<quint64, int> read_varint(const QByteArray& bytes, int at)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i) {
+        const quint8 byte = quint8(bytes.at(at + i));
+        value = (value << 7) | (byte & 0x7f);
+        if (byte < 0x80)
+            return {value, i + 1};
+    }
+    return {(value << 8) | quint8(bytes.at(at + 8)), 9};
+}
+
+// Writes `value` over a varint of `length` bytes; false when it does not fit in that length.
+bool write_varint(QByteArray& bytes, int at, int length, quint64 value)
+{
+    if (length > 8 || value >= (quint64(1) << (7 * length)))
+        return false;
+    for (int i = length - 1; i >= 0; --i) {
+        bytes[at + i] = char((value & 0x7f) | (i == length - 1 ? 0 : 0x80));
+        value >>= 7;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool overlap_cells(const QString& path, int page)
+{
+    const int page_size = page_size_of(path);
+    QFile file(path);
+    const qint64 start = qint64(page - 1) * page_size;
+    if (page <= 1 || page_size <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(start))
+        return false;
+    QByteArray bytes = file.read(page_size);
+    const quint8 type = quint8(bytes.at(0));
+    // 13 is a table's leaf (payload size, row id, record), 10 an index's (payload size, record).
+    if (type != 13 && type != 10)
+        return false;
+    const int cells = (quint8(bytes.at(3)) << 8) | quint8(bytes.at(4));
+    QVector<int> starts;
+    for (int i = 0; i < cells; ++i)
+        starts.append((quint8(bytes.at(8 + 2 * i)) << 8) | quint8(bytes.at(9 + 2 * i)));
+    for (int offset = 0; offset < cells; ++offset) {
+        const int cell = starts.at((cells / 2 + offset) % cells);
+        const auto payload = read_varint(bytes, cell);
+        int record = cell + payload.second;
+        if (type == 13)
+            record += read_varint(bytes, record).second;
+        const int end = record + int(payload.first);
+        // The cell that begins next above this one: the neighbour it is to run into.
+        int next = page_size;
+        for (int other : starts) {
+            if (other > cell && other < next)
+                next = other;
+        }
+        if (next == page_size || end > next)
+            continue;
+        const int grow = next - end + 4;
+        const auto header = read_varint(bytes, record);
+        for (int at = record + header.second; at < record + int(header.first);) {
+            const auto serial = read_varint(bytes, at);
+            // Text and blob columns (serial types 12 and up) take their length from the type.
+            QByteArray grown = bytes;
+            if (serial.first >= 12 && write_varint(grown, at, serial.second, serial.first + 2 * grow) &&
+                write_varint(grown, cell, payload.second, payload.first + grow)) {
+                file.seek(start);
+                return file.write(grown) == grown.size();
+            }
+            at += serial.second;
+        }
+    }
+    return false;
 }
 
 }  // namespace testing_support

@@ -75,10 +75,15 @@ public:
 
 // Writes a plain file (for "not a database" cases).
 void write_file(const QString& path, const QByteArray& content);
+// The bytes of a file; empty when it cannot be read.
+QByteArray read_file(const QString& path);
 
 // Adds a journal of `lines` lines on the chart's first twenty accounts: a table of many pages,
 // with an interior root, and its indexes likewise.
 void add_long_journal(const QString& path, int lines);
+// Adds `lines` statement lines on a new bank account of the program's own layout: a table of
+// many pages, as add_long_journal's.
+void add_bank_lines(const QString& path, int lines);
 
 // Pages of the b-tree (table or index) `name` in a checkpointed file: its root, the leaf in the
 // middle of its entries, and its last leaf.
@@ -90,5 +95,11 @@ void damage_page(const QString& path, int page);
 // Points the middle cell of the b-tree page `page` past the page's end, its header and its other
 // cells left sound: a read of that cell, or SQLite's cell check of the page, finds it malformed.
 void damage_cells(const QString& path, int page);
+// Grows the middle cell of the leaf page `page` (a table's or an index's) a few bytes into its
+// neighbour, with its record grown to match (a text or blob column of it longer): every read of
+// the page passes, and so does the cell check at opening, which looks only for cells that run
+// off their page; SQLite's quick check finds the bytes used twice. False when the page has no
+// cell that can be grown so.
+bool overlap_cells(const QString& path, int page);
 
 }  // namespace testing_support

@@ -64,6 +64,8 @@ public:
     QPushButton* restore_btn() const { return backup().restore_btn; }
     QPushButton* save_backup_settings_btn() const { return backup().save_backup_settings_btn; }
     QTimer* backup_timer() const { return backup().backup_timer; }
+    // Checks each backup's copy away from the window.
+    LatestJobRunner* backup_checker() const { return backup().backup_checker; }
 
 private:
     CompanySettingsTab& company() const { return *page_->company_tab; }

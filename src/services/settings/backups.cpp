@@ -87,7 +87,12 @@ bool wants_timer(DatabaseService& db, bool packaged)
 QString record_backup_time(DatabaseService& db)
 {
     const QString now = app_clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool was_open = db.is_open();
+    if (!was_open && !db.connect())
+        return now;
     db.set_app_setting(kLastBackupKey, now);
+    if (!was_open)
+        db.close();
     return now;
 }
 
@@ -138,29 +143,63 @@ int cleanup_old_backups(const QString& folder, int keep, const QString& just_mad
     return deleted;
 }
 
-AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
+namespace {
+
+AutoBackupResult reported(AutoBackupResult result)
 {
-    AutoBackupResult result;
-    try {
-        const QString folder = db.get_app_setting(location_key(packaged));
-        if (folder.isEmpty())
-            return result;
-        result.ran = true;
-        const BackupResult backup = BackupRestoreService::backup_database(db.db_path(), folder);
-        if (!backup.success) {
-            result.error = backup.error;
-        } else {
-            result.success = true;
-            result.backup_path = backup.backup_path;
-            record_backup_time(db);
-            cleanup_old_backups(folder, kBackupsKept, backup.backup_path);
-        }
-    } catch (const std::exception& error) {
-        result.ran = true;
-        result.error = error_text(error);
-    }
     if (result.ran && !result.success)
         console::print(QStringLiteral("Warning: Auto-backup failed: ") + result.error);
+    return result;
+}
+
+}  // namespace
+
+AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
+{
+    AutoBackupStart start = start_auto_backup(db, packaged);
+    if (!start.staged)
+        return start.result;
+    BackupRestoreService::check_staged_backup(*start.staged);
+    return finish_auto_backup(db, *start.staged, start.folder);
+}
+
+AutoBackupStart start_auto_backup(DatabaseService& db, bool packaged)
+{
+    AutoBackupStart start;
+    try {
+        start.folder = db.get_app_setting(location_key(packaged));
+        if (start.folder.isEmpty())
+            return start;
+        start.result.ran = true;
+        BackupResult failure;
+        start.staged = BackupRestoreService::stage_backup(db.db_path(), start.folder, QString(), false, &failure);
+        if (!start.staged)
+            start.result.error = failure.error;
+    } catch (const std::exception& error) {
+        start.result.ran = true;
+        start.result.error = error_text(error);
+    }
+    start.result = reported(start.result);
+    return start;
+}
+
+AutoBackupResult finish_auto_backup(DatabaseService& db, StagedBackup& staged, const QString& folder)
+{
+    AutoBackupResult result;
+    result.ran = true;
+    const BackupResult backup = BackupRestoreService::keep_checked_backup(staged);
+    if (!backup.success) {
+        result.error = backup.error;
+        return reported(result);
+    }
+    result.success = true;
+    result.backup_path = backup.backup_path;
+    try {
+        record_backup_time(db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not store the backup time: ") + error_text(error));
+    }
+    cleanup_old_backups(folder, kBackupsKept, backup.backup_path);
     return result;
 }
 
@@ -168,14 +207,16 @@ QString damaged_backup_question(const QString& db_path, const QString& damage)
 {
     return QStringLiteral("The database file %1 is damaged (%2).\n\nA backup made now copies the damage with it. "
                           "Your earlier backups are kept as they are: the latest one made before the damage holds "
-                          "your books as they were.\n\nBack up the damaged file anyway?")
+                          "your books as they were. A copy that SQLite's check finds damaged is not kept, whatever "
+                          "you answer.\n\nBack up the damaged file anyway?")
         .arg(QDir::toNativeSeparators(db_path), damage);
 }
 
 QStringList remove_unfinished_backups(DatabaseService& db, bool packaged)
 {
     try {
-        return ::remove_unfinished_backups(db.get_app_setting(location_key(packaged), default_backup_folder()));
+        return ::remove_unfinished_backups(db.get_app_setting(location_key(packaged), default_backup_folder()),
+                                           db.db_path());
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Warning: Could not look for unfinished backups: ") + error_text(error));
         return {};

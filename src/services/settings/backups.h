@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installation/backup_restore.h"
 #include "storage/database.h"
 
 #include <QString>
@@ -42,7 +43,8 @@ SettingsWriteResult save_settings(DatabaseService& db, bool packaged, const QStr
 // Whether the stored settings ask for a timer: the switch on and a folder stored.
 bool wants_timer(DatabaseService& db, bool packaged);
 
-// Stores now as the last backup time and gives it ("YYYY-MM-DD HH:MM:SS", local time).
+// Stores now as the last backup time and gives it ("YYYY-MM-DD HH:MM:SS", local time). Books a
+// mode switch closed while their backup was being checked are opened for this write alone.
 QString record_backup_time(DatabaseService& db);
 
 // The name of a backup the program makes of one of its databases:
@@ -64,9 +66,23 @@ struct AutoBackupResult {
 };
 
 // One automatic backup of the open database into the stored folder, then the retention. Books
-// SQLite found damaged are not backed up (the error names the damage), so the retention never
-// lets the backups made before the damage go.
+// SQLite found damaged are not backed up (the error names the damage), nor is a copy that fails
+// SQLite's quick check, so the retention never lets the backups made before the damage go. The
+// steps below, one after the other on the caller's thread.
 AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged);
+
+// The automatic backup in steps, so that the copy's check can run away from the window: first
+// the copy of the books, staged; then BackupRestoreService::check_staged_backup on any thread;
+// then finish_auto_backup.
+struct AutoBackupStart {
+    // Not run, or failed when no copy was staged.
+    AutoBackupResult result;
+    std::shared_ptr<StagedBackup> staged;
+    QString folder;
+};
+AutoBackupStart start_auto_backup(DatabaseService& db, bool packaged);
+// The checked copy kept or removed; when kept, its time is stored in `db` and the retention runs.
+AutoBackupResult finish_auto_backup(DatabaseService& db, StagedBackup& staged, const QString& folder);
 
 // The question before "Backup Now" copies books SQLite found damaged (`damage`, its words).
 QString damaged_backup_question(const QString& db_path, const QString& damage);

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/latest_job_runner.h"
 #include "documents/user_interaction.h"
 #include "installation/backup_restore.h"
 #include "installation/data_folders.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 bool packaged() { return RuntimeEnvironment::current().packaged; }
@@ -35,7 +38,7 @@ QString last_backup_text(const QString& time)
 
 }  // namespace
 
-BackupRestoreTab::BackupRestoreTab(BasePage& page) : page(page)
+BackupRestoreTab::BackupRestoreTab(BasePage& page) : page(page), backup_checker(new LatestJobRunner(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(_build_storage_group());
@@ -56,6 +59,12 @@ BackupRestoreTab::BackupRestoreTab(BasePage& page) : page(page)
     connect(backup_now_btn, &QPushButton::clicked, this, &BackupRestoreTab::manual_backup);
     connect(restore_btn, &QPushButton::clicked, this, &BackupRestoreTab::restore_requested);
     connect(save_backup_settings_btn, &QPushButton::clicked, this, &BackupRestoreTab::save_backup_settings);
+}
+
+BackupRestoreTab::~BackupRestoreTab()
+{
+    if (checking_backup_)
+        checking_backup_->stop_check();
 }
 
 QGroupBox* BackupRestoreTab::_build_storage_group()
@@ -170,22 +179,40 @@ void BackupRestoreTab::setup_auto_backup()
 
 void BackupRestoreTab::perform_auto_backup()
 {
-    const backup_settings::AutoBackupResult result = backup_settings::perform_auto_backup(*page.db, packaged());
-    if (!result.ran)
+    // One backup at a time; the next time-out makes the one skipped now.
+    if (backup_checker->is_pending()) {
+        console::print(QStringLiteral("Warning: Auto-backup skipped: the last backup is still being checked."));
         return;
-    QStatusBar* status_bar = page.parent_window ? page.parent_window->statusBar() : nullptr;
-    if (result.success) {
-        try {
-            last_backup_label->setText(last_backup_text(page.db->get_app_setting(QStringLiteral("last_backup_time"))));
-        } catch (const std::exception&) {
-        }
-        if (status_bar)
-            status_bar->showMessage(QStringLiteral("✓ Auto-backup completed: ") +
-                                        QFileInfo(result.backup_path).fileName(),
-                                    5000);
-    } else if (status_bar) {
-        status_bar->showMessage(QStringLiteral("✗ Auto-backup failed: ") + result.error, 10000);
     }
+    // The books backed up, whatever the page holds once the copy is checked (a mode switch).
+    const std::shared_ptr<DatabaseService> book = page.db;
+    backup_settings::AutoBackupStart start = backup_settings::start_auto_backup(*book, packaged());
+    const auto show = [this, book](const backup_settings::AutoBackupResult& result) {
+        QStatusBar* status_bar = page.parent_window ? page.parent_window->statusBar() : nullptr;
+        if (result.success) {
+            try {
+                if (book == page.db)
+                    last_backup_label->setText(
+                        last_backup_text(book->get_app_setting(QStringLiteral("last_backup_time"))));
+            } catch (const std::exception&) {
+            }
+            if (status_bar)
+                status_bar->showMessage(QStringLiteral("✓ Auto-backup completed: ") +
+                                            QFileInfo(result.backup_path).fileName(),
+                                        5000);
+        } else if (status_bar) {
+            status_bar->showMessage(QStringLiteral("✗ Auto-backup failed: ") + result.error, 10000);
+        }
+    };
+    if (!start.result.ran)
+        return;
+    if (!start.staged) {
+        show(start.result);
+        return;
+    }
+    _check_away_from_window(start.staged, [book, show, folder = start.folder](StagedBackup& staged) {
+        show(backup_settings::finish_auto_backup(*book, staged, folder));
+    });
 }
 
 void BackupRestoreTab::_cleanup_old_backups(const QString& backup_path) { backup_settings::cleanup_old_backups(backup_path); }
@@ -198,32 +225,69 @@ void BackupRestoreTab::manual_backup()
                                    QStringLiteral("Please set a backup location in the settings above."));
         return;
     }
-    const QString db_path = page.db->db_path();
+    const std::shared_ptr<DatabaseService> book = page.db;
+    const QString db_path = book->db_path();
     if (!QFileInfo(db_path).isFile()) {
         user_interaction().warning(this, QStringLiteral("Backup Error"), QStringLiteral("Database file not found:\n") + db_path);
         return;
     }
-    BackupResult backup = BackupRestoreService::backup_database(db_path, folder);
-    if (!backup.success && !backup.damage.isEmpty()) {
+    if (backup_checker->is_pending())
+        return;
+    BackupResult failure;
+    std::shared_ptr<StagedBackup> staged = BackupRestoreService::stage_backup(db_path, folder, QString(), false, &failure);
+    if (!staged && !failure.damage.isEmpty()) {
         if (user_interaction().ask_warning_question(this, QStringLiteral("Database Damaged"),
-                                                    backup_settings::damaged_backup_question(db_path, backup.damage),
+                                                    backup_settings::damaged_backup_question(db_path, failure.damage),
                                                     UserInteraction::Answer::No) != UserInteraction::Answer::Yes)
             return;
-        backup = BackupRestoreService::backup_database(db_path, folder, QString(), true);
+        staged = BackupRestoreService::stage_backup(db_path, folder, QString(), true, &failure);
     }
-    if (!backup.success) {
+    if (!staged) {
         user_interaction().critical(this, QStringLiteral("Backup Failed"),
-                                    QStringLiteral("Failed to create backup:\n") + backup.error);
+                                    QStringLiteral("Failed to create backup:\n") + failure.error);
         return;
     }
-    QString time;
-    try {
-        time = backup_settings::record_backup_time(*page.db);
-        last_backup_label->setText(last_backup_text(time));
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: Could not store the backup time: ") + error_text(error));
-    }
-    user_interaction().information(this, QStringLiteral("Backup Successful"),
-                                   QStringLiteral("Database backed up successfully!\n\nLocation: ") + backup.backup_path +
-                                       QStringLiteral("\nTime: ") + time);
+    _check_away_from_window(std::move(staged), [this, book](StagedBackup& checked) {
+        const BackupResult backup = BackupRestoreService::keep_checked_backup(checked);
+        if (!backup.success) {
+            user_interaction().critical(this, QStringLiteral("Backup Failed"),
+                                        QStringLiteral("Failed to create backup:\n") + backup.error);
+            return;
+        }
+        QString time;
+        try {
+            time = backup_settings::record_backup_time(*book);
+            if (book == page.db)
+                last_backup_label->setText(last_backup_text(time));
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Warning: Could not store the backup time: ") + error_text(error));
+        }
+        user_interaction().information(this, QStringLiteral("Backup Successful"),
+                                       QStringLiteral("Database backed up successfully!\n\nLocation: ") +
+                                           backup.backup_path + QStringLiteral("\nTime: ") + time);
+    });
+}
+
+void BackupRestoreTab::_check_away_from_window(std::shared_ptr<StagedBackup> staged,
+                                               std::function<void(StagedBackup&)> keep)
+{
+    checking_backup_ = staged;
+    keep_checked_ = std::move(keep);
+    backup_now_btn->setEnabled(false);
+    // The thread reads the copy alone; the books and the page are left to the window.
+    backup_checker->start([this, staged](const std::function<bool()>& abandoned) -> LatestJobRunner::Answer {
+        BackupRestoreService::check_staged_backup(*staged);
+        if (abandoned())
+            return {};
+        return [this] { _backup_checked(); };
+    });
+}
+
+void BackupRestoreTab::_backup_checked()
+{
+    const std::shared_ptr<StagedBackup> staged = std::exchange(checking_backup_, nullptr);
+    const std::function<void(StagedBackup&)> keep = std::exchange(keep_checked_, nullptr);
+    backup_now_btn->setEnabled(true);
+    if (staged && keep)
+        keep(*staged);
 }

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class BasePage;
+class LatestJobRunner;
+class StagedBackup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -21,6 +26,8 @@ class BackupRestoreTab : public QWidget {
     Q_OBJECT
 public:
     explicit BackupRestoreTab(BasePage& page);
+    // A backup's check under way stops; its copy is not kept.
+    ~BackupRestoreTab() override;
 
     void load_backup_settings();
     void browse_backup_location();
@@ -38,11 +45,19 @@ private:
 
     QGroupBox* _build_storage_group();
     QGroupBox* _build_backup_group();
+    // SQLite's quick check of a backup's staged copy on backup_checker's thread; back on the
+    // window, `keep` decides what becomes of the copy. One backup at a time.
+    void _check_away_from_window(std::shared_ptr<StagedBackup> staged, std::function<void(StagedBackup&)> keep);
+    void _backup_checked();
 
     BasePage& page;
     // Repeats at the stored frequency while automatic backups are on; null otherwise.
     QTimer* backup_timer = nullptr;
     bool backup_timer_built_once_ = false;
+    LatestJobRunner* backup_checker = nullptr;
+    // The copy being checked and what to do with it once checked, held on the window.
+    std::shared_ptr<StagedBackup> checking_backup_;
+    std::function<void(StagedBackup&)> keep_checked_;
 
     QLineEdit* data_storage_path_input = nullptr;
     QLineEdit* backup_location_input = nullptr;
