@@ -98,8 +98,9 @@ bool bank_sides(const Journal& journal, const QSet<QString>& bank_codes, QString
     return !sending.isEmpty() && !receiving.isEmpty();
 }
 
-// The journals of the group that choose their lines, each with the kinds it takes them from,
-// and the line ids they take, in journal order: (line, journal) pairs.
+// Pairs the group's lines with its journals: each journal chooses a kind of money-out line and a
+// kind of money-in line by its figures, then takes the first lines of each not yet taken, the
+// journals in the order written. Appends a (line, journal) pair for every line linked.
 void pair_group(Group& group, const QSet<QString>& bank_codes, QVector<QPair<qint64, qint64>>& links)
 {
     for (Journal& journal : group.journals) {
@@ -170,8 +171,6 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
     if (lines.isEmpty())
         return 0;
 
-    OpeningStep step(progress, db.connection(), lines.size(),
-                     QStringLiteral("Linking the transfers of the bank accounts (once)..."), lines.size());
     QHash<qint64, Account> accounts;
     QSet<QString> bank_codes;
     db.query_each(QStringLiteral("SELECT id, IFNULL(trim(coa_code), ''), IFNULL(trim(currency), '') FROM bank_accounts"),
@@ -216,9 +215,11 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
     QJsonArray texts;
     QSet<QString> seen_days;
     QSet<QString> seen_texts;
+    qint64 pairable = 0;
     for (const Group& group : qAsConst(groups)) {
         if (!group.has_in || !group.has_out)
             continue;
+        ++pairable;
         if (!seen_days.contains(group.date)) {
             seen_days.insert(group.date);
             days.append(group.date);
@@ -228,9 +229,11 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
             texts.append(group.description);
         }
     }
-    if (days.isEmpty())
+    if (pairable == 0)
         return 0;
-    QHash<qint64, int> journal_group;
+    OpeningStep step(progress, db.connection(), lines.size(),
+                     QStringLiteral("Linking the transfers of the bank accounts (once)..."), pairable);
+    QJsonArray journal_ids;
     db.query_each(QStringLiteral("SELECT j.id, j.entry_date, IFNULL(j.description, '') FROM journal_entries j "
                                  "WHERE j.entry_date IN (SELECT value FROM json_each(?)) "
                                  "AND IFNULL(j.description, '') IN (SELECT value FROM json_each(?)) "
@@ -242,30 +245,27 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
                           return;
                       Journal journal;
                       journal.id = row.integer(0);
-                      journal_group.insert(journal.id, found.value());
+                      journal_ids.append(journal.id);
                       groups[found.value()].journals.append(journal);
                   });
-    if (journal_group.isEmpty())
-        return 0;
-    QJsonArray journal_ids;
-    for (auto it = journal_group.cbegin(); it != journal_group.cend(); ++it)
-        journal_ids.append(it.key());
     QHash<qint64, QHash<QString, double>> figures;
-    db.query_each(QStringLiteral("SELECT journal_entry_id, trim(account_code), "
-                                 "SUM(IFNULL(debit, 0) - IFNULL(credit, 0)) FROM journal_entry_lines "
-                                 "WHERE journal_entry_id IN (SELECT value FROM json_each(?)) GROUP BY 1, 2"),
-                  {json_text(journal_ids)},
-                  [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
+    if (!journal_ids.isEmpty()) {
+        db.query_each(QStringLiteral("SELECT journal_entry_id, trim(account_code), "
+                                     "SUM(IFNULL(debit, 0) - IFNULL(credit, 0)) FROM journal_entry_lines "
+                                     "WHERE journal_entry_id IN (SELECT value FROM json_each(?)) GROUP BY 1, 2"),
+                      {json_text(journal_ids)},
+                      [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
+    }
 
     QVector<QPair<qint64, qint64>> links;
     qint64 done = 0;
     for (Group& group : groups) {
+        if (!group.has_in || !group.has_out)
+            continue;
         for (Journal& journal : group.journals)
             journal.figures = figures.value(journal.id);
         pair_group(group, bank_codes, links);
-        for (const LineKind& kind : qAsConst(group.kinds))
-            done += kind.ids.size();
-        step.advance(done);
+        step.advance(++done);
     }
     if (links.isEmpty())
         return 0;
