@@ -3,10 +3,13 @@
 // books, then put in place) and what runs away from it (SQLite's quick check of the copy); the
 // restore with every check of the backup it makes before the books are replaced;
 // SQLite's integrity and foreign key checks alone, the part of those checks that reads the
-// whole file; and the first opening of the book as an older version left it.
+// whole file; the first opening of the book as an older version left it; and the opening's
+// linking of transfers, with nothing to link and with every transfer to link.
+// Run on a million bank lines: build/bench/bench_backup --book-bank-lines=1000000
 #include "bench_book.h"
 #include "installation/backup_restore.h"
 #include "installation/database_opener.h"
+#include "ledger/transfer_linking.h"
 #include "storage/bank_line_totals.h"
 #include "storage/database.h"
 #include "storage/journal_totals.h"
@@ -169,6 +172,52 @@ void BM_FirstOpeningOfAnOlderBook(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstOpeningOfAnOlderBook)->Apply(timed)->Arg(0)->Arg(1)->Iterations(1);
+
+// Every opening asks for transfer lines without a link; in a book whose transfers are all linked
+// (every book after its first opening) the answer comes from an empty index.
+void BM_TransferLinkingWithNothingToLink(benchmark::State& state)
+{
+    DatabaseService& book = bench_book::book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transfer_linking::link_older_transfers(book));
+    state.counters["bank_lines"] = static_cast<double>(
+        book.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value(QStringLiteral("n")).toLongLong());
+}
+BENCHMARK(BM_TransferLinkingWithNothingToLink)->Apply(timed)->Unit(benchmark::kMicrosecond);
+
+// A whole opening of a copy of the book: with argument 0 as it is (nothing to link); with 1 with
+// every transfer's link taken away first, as an older version kept them, so that the opening
+// links them all. The copy is made outside the timing.
+void BM_OpeningThatLinksTransfers(benchmark::State& state)
+{
+    const bool unlinked = state.range(0) != 0;
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("bookkeeping.db");
+    const QString path = QDir(folder.path()).filePath(name);
+    qint64 linked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {path});
+        if (unlinked) {
+            SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+            connection.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL "
+                                              "WHERE transfer_journal_id IS NOT NULL"));
+        }
+        state.ResumeTiming();
+        const auto opened = open_mode_database(name, folder.path());
+        state.PauseTiming();
+        linked = opened->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE transfer_journal_id "
+                                              "IS NOT NULL"))
+                     .first()
+                     .value(QStringLiteral("n"))
+                     .toLongLong();
+        opened->close();
+        state.ResumeTiming();
+    }
+    state.counters["linked_lines"] = static_cast<double>(linked);
+}
+BENCHMARK(BM_OpeningThatLinksTransfers)->Apply(timed)->Arg(0)->Arg(1)->Iterations(1);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "ledger/bank_line_figures.h"
+#include "ledger/transfer_linking.h"
 #include "storage/database.h"
 
 #include <QDir>
@@ -184,6 +185,13 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     } catch (const DatabaseError& error) {
         console::print(QStringLiteral("Warning: the bank line totals of ") + db_path +
                        QStringLiteral(" are left to be worked out when read: ") + error.message());
+    }
+    // Deleting or moving a transfer goes by the link alone: an older version's transfers get it here.
+    try {
+        transfer_linking::link_older_transfers(*opened, progress);
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: the transfers of ") + db_path +
+                       QStringLiteral(" are left without links to their journals: ") + error.message());
     }
     construction_window.reset();
     note_database_left_usable(db_path);

@@ -127,9 +127,13 @@ void migrate_document_columns(DatabaseService& db, const MigrationStep& step)
         add_column(db, "sales_receipts", "notes");
         add_column(db, "purchase_payments", "notes");
     });
-    // Transfers written before it carry none; they are found by their day, text and amounts.
-    announced_step(db, step, "Bank transactions transfer link migration error: ", "bank_transactions",
-                   "transfer_journal_id", "idx_bank_transactions_transfer_journal");
+    // Transfers written before it carry none: the opening links them (ledger/transfer_linking.h),
+    // finding them by the second index.
+    step("Bank transactions transfer link migration error: ", [&db] {
+        add_announced_column(db, "bank_transactions", "transfer_journal_id");
+        create_index(db, "idx_bank_transactions_transfer_journal");
+        create_index(db, "idx_bank_transactions_unlinked_transfers");
+    });
 }
 
 }  // namespace

@@ -406,6 +406,10 @@ std::vector<Index> build_indexes()
         // A transfer's lines by their journal, and whether a journal is any transfer's.
         {"idx_bank_transactions_transfer_journal", "bank_transactions", "transfer_journal_id",
          QStringLiteral("transfer_journal_id IS NOT NULL")},
+        // The transfer lines an older version left without their link: few, mostly none, found
+        // by each opening without reading every line.
+        {"idx_bank_transactions_unlinked_transfers", "bank_transactions", "transaction_date",
+         unlinked_transfer_lines_condition()},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},
         // The accounts the document lines name, found without reading every line (the chart of
         // accounts' Delete buttons, and the store's own check when an account is deleted).
@@ -486,6 +490,11 @@ const Index& index(const QString& name)
             return i;
     }
     throw std::logic_error("unknown index " + name.toStdString());
+}
+
+QString unlinked_transfer_lines_condition()
+{
+    return QStringLiteral("transfer_journal_id IS NULL AND (nominal_code IS NULL OR trim(nominal_code) IN ('', '5001'))");
 }
 
 QString create_index_sql(const Index& i)
@@ -652,7 +661,8 @@ void DatabaseService::init_database()
         QStringLiteral("idx_sales_receipts_bank_account"), QStringLiteral("idx_purchase_payments_bank_account"),
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
         QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end"),
-        QStringLiteral("idx_bank_transactions_transfer_journal")};
+        QStringLiteral("idx_bank_transactions_transfer_journal"),
+        QStringLiteral("idx_bank_transactions_unlinked_transfers")};
     // Indexes a later version added, or an older layout made on other columns, are built from
     // their tables' rows once: on a large book a step the opening tells of, counted in rows.
     QSet<QString> present;

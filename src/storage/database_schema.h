@@ -74,6 +74,11 @@ bool table_exists(DatabaseService& db, const QString& table_name);
 // referenced table lacks.
 bool add_column_if_missing(DatabaseService& db, const QString& table_name, const QString& column_name);
 
+// The lines of inter-bank transfers (no nominal code, or 5001) that carry no link to their
+// journal, on bank_transactions' own columns: the condition of the partial index
+// idx_bank_transactions_unlinked_transfers, so a query that names it reads that index alone.
+QString unlinked_transfer_lines_condition();
+
 // The seeded e-mail templates: type, subject and body.
 struct EmailTemplate {
     QString template_type;

@@ -114,6 +114,8 @@ TEST_F(BankDeletionTest, ATransferLineTakesItsOtherSideAndItsOwnJournal)
     const qint64 second = book.add_bank_line(current, "2024-03-01", -40, PurchaseBook::transfers(), "Transfer to savings 2");
     const qint64 second_in = book.add_bank_line(savings, "2024-03-01", 40, PurchaseBook::transfers(), "Transfer to savings 2");
     book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-2", "Transfer to savings 2");
+    // Written without their links, as an older book holds them: the opening links them.
+    book.reopen();
 
     const BankDeletionPlan plan = plan_bank_deletion(db(), {out});
     EXPECT_TRUE(single_deletion_question(plan.lines.first())

@@ -205,6 +205,8 @@ protected:
         other_journal = book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-20240301120001",
                                          "Transfer to savings 2");
         db().execute("UPDATE bank_transactions SET balance = 999");
+        // Written without the link, as an older book holds its transfers: the opening links them.
+        book.reopen();
     }
 
     Record journal_row(qint64 id) { return db().query("SELECT * FROM journal_entries WHERE id = ?", {id}).first(); }
@@ -214,17 +216,18 @@ protected:
 
 TEST_F(TransferEditTest, TheLinksFindTheOtherSideAndTheJournalExactly)
 {
-    // Written without the link, as an older book holds its transfers.
-    const TransferSides sides = find_transfer(db(), bank_line_key(line(out)));
+    const TransferSides sides = find_transfer(db(), out);
     ASSERT_TRUE(sides.other_side);
     EXPECT_EQ(sides.other_side->value("id").toLongLong(), in);
     EXPECT_EQ(sides.journal, journal);
-    EXPECT_FALSE(sides.linked);
-    EXPECT_EQ(find_transfer(db(), bank_line_key(line(other_out))).journal, other_journal);
-    // A line of the same sign is no other side.
-    BankLineKey same_sign = bank_line_key(line(out));
-    same_sign.amount = 100;
-    EXPECT_FALSE(find_transfer(db(), same_sign).other_side);
+    EXPECT_TRUE(sides.linked);
+    EXPECT_EQ(find_transfer(db(), other_out).journal, other_journal);
+    // Without its link a line has neither.
+    db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE id = ?", {out});
+    const TransferSides unlinked = find_transfer(db(), out);
+    EXPECT_FALSE(unlinked.linked);
+    EXPECT_FALSE(unlinked.other_side);
+    EXPECT_FALSE(unlinked.journal);
 }
 
 TEST_F(TransferEditTest, ANewDescriptionAndDateReachTheOtherLineAndTheJournal)

@@ -1,9 +1,9 @@
 // Two inter-bank transfers on one day with one description stay two: deleting or re-dating one
 // of them, alone or ticked with the other, takes exactly its own two lines and its own journal,
 // through the services the banking page calls, whether the transfers carry the link to their
-// journal or were written before it (an older book's), or one of each. After every step each
-// bank's ledger holds what the transfers still standing post on it and its register what they
-// move.
+// journal or were written before it (an older book's, linked when the book is opened again), or
+// one of each. After every step each bank's ledger holds what the transfers still standing post
+// on it and its register what they move.
 #include "support/control_accounts.h"
 #include "support/purchase_book.h"
 
@@ -96,7 +96,7 @@ public:
 
     DatabaseService& db() { return book_.db(); }
 
-    Made transfer(const TransferSpec& spec, const QString& date)
+    Made transfer(const TransferSpec& spec, const QString& date, const QString& description = QStringLiteral("Monthly sweep"))
     {
         TransferInput input;
         input.from_account = accounts_.value(QLatin1String(spec.from));
@@ -105,7 +105,7 @@ public:
         input.amount = spec.amount;
         input.charges = spec.charges;
         input.rate_text = QLatin1String(spec.rate);
-        input.description = QStringLiteral("Monthly sweep");
+        input.description = description;
         const TransferOutcome outcome = make_transfer(db(), input);
         EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
         Made made;
@@ -137,6 +137,19 @@ public:
         db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE id IN (?, ?)"),
                      {made_[i].sending, made_[i].receiving});
     }
+
+    // As a book made before transfers were linked: its lines have no column for the link.
+    void drop_link_column()
+    {
+        for (const Record& index : db().query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                             "AND tbl_name = 'bank_transactions' AND sql LIKE "
+                                                             "'%transfer_journal_id%'")))
+            db().execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
+        db().execute(QStringLiteral("ALTER TABLE bank_transactions DROP COLUMN transfer_journal_id"));
+    }
+
+    // Closed and opened again as the program opens a file.
+    void reopen() { book_.reopen(); }
 
     // Whether both lines of the transfer carry its journal's id.
     bool linked(int i)
@@ -258,10 +271,14 @@ const char* links_name(Links links)
 void run_step(TransferBook& book, const Scenario& scenario, Links links, Step step)
 {
     book.make(scenario);
-    if (links != Links::Written)
+    if (links != Links::Written) {
         book.forget_link(0);
-    if (links == Links::OlderBook)
-        book.forget_link(1);
+        if (links == Links::OlderBook)
+            book.forget_link(1);
+        book.reopen();
+        EXPECT_TRUE(book.linked(0));
+        EXPECT_TRUE(book.linked(1));
+    }
     ASSERT_TRUE(book.whole()) << "as made";
     const Made first = book.made(0);
     const Made second = book.made(1);
@@ -286,9 +303,6 @@ void run_step(TransferBook& book, const Scenario& scenario, Links links, Step st
         book.redate(first.sending, 0, day.addDays(1));
         ASSERT_TRUE(book.whole()) << "the first moved";
         book.redate(second.receiving, 1, day.addDays(2));
-        // Moved as one, an older transfer is linked from then on.
-        EXPECT_TRUE(book.linked(0));
-        EXPECT_TRUE(book.linked(1));
         break;
     }
     }
@@ -319,5 +333,145 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SameDayTransfersTest,
                                                               Step::DeleteSecond, Step::DeleteSecondByItsReceivingLine,
                                                               Step::BulkDeleteBothSendingLines, Step::RedateEachInTurn)),
                          case_name);
+
+// The book an earlier version wrote: three transfers of one day described alike, two of them
+// twins, without links or without even the column for them.
+enum class OlderLinks { Emptied, ColumnMissing };
+
+class OlderTwinsTest : public ::testing::TestWithParam<OlderLinks> {};
+
+TEST_P(OlderTwinsTest, DeletingTwoTwinsTogetherLeavesTheThirdTransferWhole)
+{
+    TransferBook book;
+    const QString day = QStringLiteral("10/03/2025");
+    const Made a = book.transfer({"Current", "Savings", 100.00, 0.0, ""}, day, QStringLiteral("Twin"));
+    const Made b = book.transfer({"Current", "Savings", 100.00, 0.0, ""}, day, QStringLiteral("Twin"));
+    book.transfer({"Current", "Euro", 100.00, 0.0, "1.1700"}, day, QStringLiteral("Twin"));
+    if (GetParam() == OlderLinks::Emptied) {
+        for (int i = 0; i < 3; ++i)
+            book.forget_link(i);
+    } else {
+        book.drop_link_column();
+    }
+    book.reopen();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(book.linked(i)) << "transfer " << i + 1;
+
+    book.delete_lines({a.sending, b.sending}, {0, 1});
+    EXPECT_TRUE(book.whole());
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderBooks, OlderTwinsTest, ::testing::Values(OlderLinks::Emptied, OlderLinks::ColumnMissing),
+                         [](const ::testing::TestParamInfo<OlderLinks>& info) {
+                             return std::string(info.param == OlderLinks::Emptied ? "LinksEmptied" : "ColumnMissing");
+                         });
+
+const QString kUnlinkedQuestion =
+    QStringLiteral("\n\nThis line has no link to the other side or the journal of an interbank transfer: only this "
+                   "line will be deleted, and any such other side or journal is left as it is.");
+const QString kUnlinkedAnswer =
+    QStringLiteral("\n\nThis line had no link to the other side or the journal of an interbank transfer: any such "
+                   "other side or journal was left as it is. Verify System shows what stays.");
+
+// An older transfer the opening cannot pair stays unlinked: its deletion and its date edit touch
+// its own line alone, and the deletion says what it left.
+struct Unpairable {
+    const char* name;
+    bool journal_gone;
+    // A line like the receiving one, the same day and text: two other sides for one.
+    bool third_line;
+};
+
+class UnpairableOlderTransferTest : public ::testing::TestWithParam<Unpairable> {};
+
+TEST_P(UnpairableOlderTransferTest, ItStaysUnlinkedAndOnlyItsOwnLineIsDeletedOrMoved)
+{
+    const Unpairable& c = GetParam();
+    TransferBook book;
+    const Made lone = book.transfer({"Current", "Savings", 60.00, 0.0, ""}, QStringLiteral("12/03/2025"),
+                                    QStringLiteral("Lone"));
+    book.forget_link(0);
+    if (c.journal_gone) {
+        book.db().execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {lone.journal});
+        book.db().execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), {lone.journal});
+    }
+    qint64 third = 0;
+    if (c.third_line) {
+        const Record receiving = book.line(lone.receiving);
+        third = book.db().execute_return_id(
+            QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                           "nominal_code) VALUES (?, ?, 'Lone', 60, '5001')"),
+            {receiving.value(QStringLiteral("bank_account_id")), lone.date});
+    }
+    book.reopen();
+    for (const qint64 id : {lone.sending, lone.receiving, third}) {
+        if (id != 0) {
+            EXPECT_TRUE(book.line(id).value(QStringLiteral("transfer_journal_id")).isNull()) << "line " << id;
+        }
+    }
+
+    // Moved to another day, the sending line goes alone.
+    book.redate(lone.sending, 0, QDate(2025, 3, 14));
+    EXPECT_EQ(book.line(lone.receiving).value(QStringLiteral("transaction_date")).toString(), lone.date);
+    if (!c.journal_gone) {
+        EXPECT_EQ(book.db()
+                      .query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {lone.journal})
+                      .first()
+                      .value(QStringLiteral("entry_date"))
+                      .toString(),
+                  lone.date);
+    }
+
+    const BankDeletionPlan plan = plan_bank_deletion(book.db(), {lone.sending});
+    ASSERT_FALSE(plan.refusal);
+    EXPECT_FALSE(plan.lines.first().other_side);
+    EXPECT_FALSE(plan.lines.first().transfer_journal);
+    EXPECT_EQ(single_deletion_question(plan.lines.first()),
+              QStringLiteral("Are you sure you want to delete this transaction?\n\nThis action cannot be undone!") +
+                  kUnlinkedQuestion);
+    const BankDeletionOutcome outcome = delete_bank_lines(book.db(), plan, false);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message, QStringLiteral("Transaction deleted!") + kUnlinkedAnswer);
+    EXPECT_TRUE(book.line(lone.sending).isEmpty());
+    EXPECT_FALSE(book.line(lone.receiving).isEmpty());
+    if (third != 0) {
+        EXPECT_FALSE(book.line(third).isEmpty());
+    }
+    EXPECT_EQ(book.db().query(QStringLiteral("SELECT 1 FROM journal_entries WHERE id = ?"), {lone.journal}).size(),
+              c.journal_gone ? 0 : 1);
+}
+
+const Unpairable kUnpairable[] = {{"ItsJournalGone", true, false}, {"AThirdLineAlike", false, true}};
+
+INSTANTIATE_TEST_SUITE_P(OlderBooks, UnpairableOlderTransferTest, ::testing::ValuesIn(kUnpairable),
+                         [](const ::testing::TestParamInfo<Unpairable>& info) { return std::string(info.param.name); });
+
+TEST(UnlinkedLinesInABulkDeletionTest, TheQuestionAndTheAnswerCountWhatWasLeft)
+{
+    TransferBook book;
+    const Made linked = book.transfer({"Current", "Savings", 25.00, 0.0, ""}, QStringLiteral("03/03/2025"));
+    const Made lone = book.transfer({"Current", "Savings", 60.00, 0.0, ""}, QStringLiteral("12/03/2025"),
+                                    QStringLiteral("Lone"));
+    book.forget_link(1);
+    book.db().execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {lone.journal});
+    book.db().execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), {lone.journal});
+    book.reopen();
+
+    const BankDeletionPlan plan = plan_bank_deletion(book.db(), {linked.sending, lone.sending});
+    ASSERT_FALSE(plan.refusal);
+    EXPECT_EQ(bulk_deletion_question(plan),
+              QStringLiteral("Are you sure you want to delete 2 transaction(s)?\n\nThis action cannot be undone!\n\n"
+                             "Detected 1 linked interbank transfer(s). The opposite side will also be deleted.\n\n"
+                             "1 line(s) have no link to the other side or the journal of an interbank transfer: only "
+                             "the line(s) will be deleted, and any such other side or journal is left as it is."));
+    const BankDeletionOutcome outcome = delete_bank_lines(book.db(), plan, true);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message,
+              QStringLiteral("3 transaction(s) deleted successfully.\n\n1 interbank transfer journal entry/entries "
+                             "also deleted.\n\n1 line(s) had no link to the other side or the journal of an "
+                             "interbank transfer: any such other side or journal was left as it is. Verify System "
+                             "shows what stays."));
+    EXPECT_FALSE(book.line(lone.receiving).isEmpty());
+}
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The opening of a book tells its slow steps (the kept tables counted afresh, indexes a later
-// version adds, the bank lines' figures worked out, the whole-file read of a marked book) to the
-// listener it is given, each once it has run a moment and then how far it has come, however few
-// its rows; a step done sooner, or a current book, tells nothing.
+// version adds, the bank lines' figures worked out, the transfers linked to their journals, the
+// whole-file read of a marked book) to the listener it is given, each once it has run a moment
+// and then how far it has come, however few its rows; a step done sooner, or a current book,
+// tells nothing.
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
@@ -70,11 +71,12 @@ private:
 };
 
 // A book as an older version left it: no kept tables, none of the indexes the program added to
-// the journal and bank lines.
+// the journal and bank lines, no links from the transfers to their journals.
 void make_older(DatabaseService& db)
 {
     journal_totals::drop(db.connection());
     bank_line_totals::drop(db.connection());
+    db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL"));
     for (const char* index : {"idx_journal_entry_lines_entry", "idx_journal_entry_lines_account",
                               "idx_bank_transactions_account_date", "idx_journal_entries_shown"})
         db.execute(QStringLiteral("DROP INDEX ") + QLatin1String(index));
@@ -119,12 +121,26 @@ TEST_F(OpeningProgressTest, AnOlderBooksOpeningTellsEachSlowStepBeforeItRunsAndH
               QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
                            QStringLiteral("Counting this book's journals by day for the reports (once)..."),
                            QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
-                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)...")}));
+                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."),
+                           QStringLiteral("Linking the transfers of the bank accounts (once)...")}));
     // Indexes on the journal lines (two), the journals and the bank lines, counted in their rows.
     EXPECT_EQ(progress.steps[0].total, 2 * lines + rows_of(*db, "journal_entries") + bank_lines);
     EXPECT_EQ(progress.steps[1].total, lines);
     EXPECT_EQ(progress.steps[2].total, bank_lines);
     EXPECT_EQ(progress.steps[3].total, rows_of(*db, "bank_line_day_totals"));
+    // Counted in the days and texts of transfers, every one of them linked.
+    EXPECT_EQ(progress.steps[4].total,
+              db->query(QStringLiteral("SELECT COUNT(DISTINCT transaction_date) FROM bank_transactions "
+                                       "WHERE nominal_code = '5001'"))
+                  .first()
+                  .first()
+                  .toLongLong());
+    EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) FROM bank_transactions WHERE nominal_code = '5001' "
+                                       "AND transfer_journal_id IS NULL"))
+                  .first()
+                  .first()
+                  .toLongLong(),
+              0);
     for (const RecordedProgress::Step& step : progress.steps) {
         SCOPED_TRACE(step.what.toStdString());
         EXPECT_TRUE(step.finished);
@@ -160,7 +176,8 @@ TEST_F(OpeningProgressTest, AStepOfFewRowsStillRunningAfterAMomentIsTold)
               QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
                            QStringLiteral("Counting this book's journals by day for the reports (once)..."),
                            QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
-                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)...")}));
+                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."),
+                           QStringLiteral("Linking the transfers of the bank accounts (once)...")}));
     for (const RecordedProgress::Step& step : progress.steps) {
         SCOPED_TRACE(step.what.toStdString());
         EXPECT_TRUE(step.finished);

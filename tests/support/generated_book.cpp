@@ -161,8 +161,9 @@ private:
     void write_journal(int index, int offset);
     qint64 add_journal(const QString& date, const QString& reference, const QString& description,
                        const QVector<JournalLine>& lines, bool system = false, bool year_end = false);
+    // `transfer_journal` null for any line but a transfer's.
     void add_bank_line(qint64 account, const QString& date, const QString& description, double amount,
-                       const QString& nominal);
+                       const QString& nominal, const QVariant& transfer_journal = QVariant());
     void add_closing(int offset);
     void add_sale(EntryRandom& random, int offset, int index);
     void add_bill(EntryRandom& random, int offset, int index);
@@ -225,11 +226,11 @@ qint64 BookWriter::add_journal(const QString& date, const QString& reference, co
 }
 
 void BookWriter::add_bank_line(qint64 account, const QString& date, const QString& description, double amount,
-                               const QString& nominal)
+                               const QString& nominal, const QVariant& transfer_journal)
 {
     db_.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, "
-                               "amount, nominal_code) VALUES (?, ?, ?, ?, ?)"),
-                {account, date, description, amount, nominal});
+                               "amount, nominal_code, transfer_journal_id) VALUES (?, ?, ?, ?, ?, ?)"),
+                {account, date, description, amount, nominal, transfer_journal});
     ++counts_.bank_lines;
     counts_.dollar_bank_lines += account == dollars_;
 }
@@ -324,12 +325,14 @@ void BookWriter::add_transfer(EntryRandom& random, int offset, int index)
 {
     const QString date = day(offset);
     const double amount = money(random, 5000);
-    add_journal(date, QStringLiteral("TRF-%1%2").arg(date.left(4)).arg(index + 1, 10, 10, QLatin1Char('0')),
-                QStringLiteral("Transfer to savings"),
-                {{GeneratedBookCodes::savings_bank(), amount, 0.0, QStringLiteral("Transfer in")},
-                 {GeneratedBookCodes::pound_bank(), 0.0, amount, QStringLiteral("Transfer out")}});
-    add_bank_line(pounds_, date, QStringLiteral("Transfer to savings"), -amount, QStringLiteral("5001"));
-    add_bank_line(savings_, date, QStringLiteral("Transfer from current"), amount, QStringLiteral("5001"));
+    // As the program writes a transfer: both lines described alike and linked to the journal.
+    const qint64 journal =
+        add_journal(date, QStringLiteral("TRF-%1%2").arg(date.left(4)).arg(index + 1, 10, 10, QLatin1Char('0')),
+                    QStringLiteral("Transfer to savings"),
+                    {{GeneratedBookCodes::savings_bank(), amount, 0.0, QStringLiteral("Transfer in")},
+                     {GeneratedBookCodes::pound_bank(), 0.0, amount, QStringLiteral("Transfer out")}});
+    add_bank_line(pounds_, date, QStringLiteral("Transfer to savings"), -amount, QStringLiteral("5001"), journal);
+    add_bank_line(savings_, date, QStringLiteral("Transfer to savings"), amount, QStringLiteral("5001"), journal);
 }
 
 void BookWriter::add_manual(EntryRandom& random, int offset, int index)

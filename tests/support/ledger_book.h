@@ -56,6 +56,8 @@ public:
                   const QString& created_at = QString());
     void set_home_currency(const QString& code);
     qint64 count(const QString& table);
+    // Closes the book and opens it again as the program opens a file.
+    void reopen() { temp_.reopen(); }
 
     // Accounts of the standard chart above.
     static QString sales() { return QStringLiteral("1000"); }

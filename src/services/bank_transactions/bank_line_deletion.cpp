@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace banking {
@@ -169,9 +170,7 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
     BankDeletionPlan plan;
     plan.asked = ids.size();
     QStringList locked;
-    // What earlier lines took as their other sides and journals: a ticked line another took is
-    // that line's other side, and no other line may take either again.
-    TransferClaims claims;
+    // A ticked line that an earlier one took as its other side goes with that line.
     QHash<qint64, int> taken_by;
     QHash<qint64, Record> rows_by_id;
     for (const qint64 id : ids) {
@@ -195,17 +194,12 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
             line.other_side = rows_by_id.value(taker.id);
             line.transfer_journal = taker.transfer_journal;
         } else if (is_interbank_nominal(row.value(QStringLiteral("nominal_code")))) {
-            claims.lines.insert(id);
-            const TransferSides sides = find_transfer(db, bank_line_key(row), claims);
+            const TransferSides sides = find_transfer(db, id);
+            line.unlinked_transfer = !sides.linked;
             line.other_side = sides.other_side;
             line.transfer_journal = sides.journal;
-            if (line.other_side) {
-                const qint64 other = line.other_side->value(QStringLiteral("id")).toLongLong();
-                claims.lines.insert(other);
-                taken_by.insert(other, plan.lines.size());
-            }
-            if (line.transfer_journal)
-                claims.journals.insert(*line.transfer_journal);
+            if (line.other_side)
+                taken_by.insert(line.other_side->value(QStringLiteral("id")).toLongLong(), plan.lines.size());
         }
 
         const QString shown = line.date + QStringLiteral(" - ") + line.description;
@@ -229,6 +223,25 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
     return plan;
 }
 
+namespace {
+
+// Only what surely belongs to an unlinked line goes with it: any other side or journal it had
+// stays for the user to see (Verify System lists it).
+const QString kUnlinkedQuestion =
+    QStringLiteral("This line has no link to the other side or the journal of an interbank transfer: only this line "
+                   "will be deleted, and any such other side or journal is left as it is.");
+const QString kUnlinkedAnswer =
+    QStringLiteral("This line had no link to the other side or the journal of an interbank transfer: any such other "
+                   "side or journal was left as it is. Verify System shows what stays.");
+
+int unlinked_count(const QVector<LineDeletion>& lines)
+{
+    return static_cast<int>(std::count_if(lines.cbegin(), lines.cend(),
+                                          [](const LineDeletion& line) { return line.unlinked_transfer; }));
+}
+
+}  // namespace
+
 QString single_deletion_question(const LineDeletion& line)
 {
     QString text = QStringLiteral("Are you sure you want to delete this transaction?\n\nThis action cannot be undone!");
@@ -238,6 +251,8 @@ QString single_deletion_question(const LineDeletion& line)
         text += linked_block(*line.payment, false);
     if (line.other_side)
         text += QStringLiteral("\n\nThis is an interbank transfer. The opposite side transaction will also be deleted.");
+    if (line.unlinked_transfer)
+        text += QStringLiteral("\n\n") + kUnlinkedQuestion;
     return text;
 }
 
@@ -260,6 +275,11 @@ QString bulk_deletion_question(const BankDeletionPlan& plan)
     if (other_sides > 0)
         text += QStringLiteral("\n\nDetected ") + QString::number(other_sides) +
                 QStringLiteral(" linked interbank transfer(s). The opposite side will also be deleted.");
+    if (const int unlinked = unlinked_count(plan.lines))
+        text += QStringLiteral("\n\n") + QString::number(unlinked) +
+                QStringLiteral(" line(s) have no link to the other side or the journal of an interbank transfer: "
+                               "only the line(s) will be deleted, and any such other side or journal is left as it "
+                               "is.");
     return text;
 }
 
@@ -312,6 +332,7 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
     outcome.receipts = receipts.size();
     outcome.payments = payments.size();
     outcome.transfer_journals = journals.size();
+    outcome.unlinked_transfers = unlinked_count(plan.lines);
 
     QString text;
     if (bulk) {
@@ -325,6 +346,11 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         if (outcome.transfer_journals > 0)
             text += QStringLiteral("\n\n") + QString::number(outcome.transfer_journals) +
                     QStringLiteral(" interbank transfer journal entry/entries also deleted.");
+        if (outcome.unlinked_transfers > 0)
+            text += QStringLiteral("\n\n") + QString::number(outcome.unlinked_transfers) +
+                    QStringLiteral(" line(s) had no link to the other side or the journal of an interbank transfer: "
+                                   "any such other side or journal was left as it is. Verify System shows what "
+                                   "stays.");
     } else {
         text = QStringLiteral("Transaction deleted!");
         const LineDeletion& line = plan.lines.first();
@@ -340,6 +366,8 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         }
         if (line.other_side)
             text += QStringLiteral("\n\nLinked interbank transfer transaction also deleted.");
+        if (line.unlinked_transfer)
+            text += QStringLiteral("\n\n") + kUnlinkedAnswer;
     }
     outcome.answer(UserMessage::information(QStringLiteral("Success"), text));
     return outcome;

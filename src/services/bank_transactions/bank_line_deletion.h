@@ -43,6 +43,9 @@ struct LineDeletion {
     std::optional<LinkedBankDocument> payment;
     std::optional<Record> other_side;
     std::optional<qint64> transfer_journal;
+    // An inter-bank line without a link to a transfer: it goes alone, and the question and the
+    // answer say so.
+    bool unlinked_transfer = false;
 };
 
 struct BankDeletionPlan {
@@ -55,7 +58,8 @@ struct BankDeletionPlan {
 
 // Reads the lines and what each carries: a receipt (payment) by the number in its description
 // (exact trials), else one of the line's account, day and amount when the line is money in (out)
-// and begins "Receipt " ("Payment "); for an inter-bank line its other side and its one journal.
+// and begins "Receipt " ("Payment "); for an inter-bank line its other side and its journal by
+// its link, none without one.
 // Refused: a line that is gone ("Transaction not found."), or a line, other side or document dated
 // in a closed period. Database errors reach the caller.
 BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& ids);
@@ -71,6 +75,8 @@ struct BankDeletionOutcome : ShownResult {
     int receipts = 0;
     int payments = 0;
     int transfer_journals = 0;
+    // Inter-bank lines deleted without a link: whatever else was theirs stays.
+    int unlinked_transfers = 0;
     // Every bank account that lost lines; their stored running balances were recomputed.
     QSet<qint64> accounts;
 };

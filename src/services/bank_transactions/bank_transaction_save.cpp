@@ -284,11 +284,11 @@ Context bank_context(DatabaseService& db, qint64 bank_account_id)
 }
 
 // One side of an interbank transfer: its other side and, when the date or description moves,
-// the transfer's journal; a refusal when the edit would part the two sides.
+// the transfer's journal, both by the line's link (a line without one moves alone); a refusal
+// when the edit would part the two sides.
 std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, BankTransactionPlan& plan)
 {
-    const TransferSides sides =
-        find_transfer(db, {plan.id, plan.bank_account_id, plan.old_date, plan.old_description, plan.old_amount});
+    const TransferSides sides = find_transfer(db, plan.id);
     plan.other_side = sides.other_side;
     if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
         return error_box(QStringLiteral("This transaction is one side of an interbank transfer: its amount and nominal "
@@ -296,7 +296,6 @@ std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, BankTransact
     if (!plan.date_changed && !plan.description_changed)
         return std::nullopt;
     plan.transfer_journal = sides.journal;
-    plan.transfer_linked = sides.linked;
     if (plan.other_side && db.is_period_locked(plan.other_side->value(QStringLiteral("transaction_date")).toString()))
         return UserMessage::warning(banking_texts::period_locked_title, banking_texts::period_locked_text);
     return std::nullopt;
@@ -480,18 +479,9 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
                                {plan.date, plan.description, other_id});
                     touched.add(plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong(), plan.date);
                 }
-                if (plan.transfer_journal && moved_or_renamed) {
+                if (plan.transfer_journal && moved_or_renamed)
                     db.execute(QStringLiteral("UPDATE journal_entries SET entry_date = ?, description = ? WHERE id = ?"),
                                {plan.date, plan.description, *plan.transfer_journal});
-                    // Found by matching (an older book's): linked from now on, so that no other
-                    // transfer of the new day and text can be taken for it.
-                    if (!plan.transfer_linked) {
-                        QVector<qint64> lines{plan.id};
-                        if (plan.other_side)
-                            lines.append(plan.other_side->value(QStringLiteral("id")).toLongLong());
-                        link_transfer(db, *plan.transfer_journal, lines);
-                    }
-                }
             } else {
                 // Older data kept a journal per line; it must not post the line's old figures.
                 const QString reference = QStringLiteral("BT-") + QString::number(plan.id);

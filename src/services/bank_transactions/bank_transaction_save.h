@@ -75,8 +75,6 @@ struct BankTransactionPlan {
     bool interbank = false;
     std::optional<Record> other_side;
     std::optional<qint64> transfer_journal;
-    // The lines carry the journal's id already; otherwise the save writes it on them.
-    bool transfer_linked = false;
 
     std::optional<LinkedDocumentChange> receipt;
     std::optional<LinkedDocumentChange> payment;
