@@ -4,15 +4,18 @@
 #include "support/banking_page_driver.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
+#include "support/settings_page_driver.h"
 #include "support/shell_fixtures.h"
 
 #include "core/amount_text.h"
+#include "core/app_clock.h"
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
+#include "windows/settings/settings_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QMap>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@
 using testing_support::BankingPageDriver;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
+using testing_support::SettingsPageDriver;
 using Column = BankRegisterModel::Column;
 
 namespace {
@@ -121,9 +126,9 @@ protected:
     int imports = 0;
 };
 
-// The finding's sequence: a statement line imported under a search and a sort, then pages
-// visited and the page refreshed; every balance shown is the book's after each.
-TEST_F(BankRegisterFreshnessTest, AnImportedLineShowsInEveryBalanceThroughLaterPageSwitchesAndRefreshes)
+// A statement line imported under a search and a sort, then backups (the last refused for
+// damage), other pages visited and the page refreshed: every balance shown is the book's.
+TEST_F(BankRegisterFreshnessTest, AnImportedLineShowsInEveryBalanceThroughBackupsPageSwitchesAndRefreshes)
 {
     show_searched_and_sorted();
     ASSERT_EQ(model().rowCount(), 5);
@@ -134,7 +139,26 @@ TEST_F(BankRegisterFreshnessTest, AnImportedLineShowsInEveryBalanceThroughLaterP
     driver().finish_register_reads();
     expect_book_balances("after the import");
 
-    for (const char* page : {"settings", "dashboard", "journals", "banking", "reports", "banking"}) {
+    // Three backups, then a fourth refused for damage SQLite found.
+    window.show_page(QStringLiteral("settings"));
+    SettingsPageDriver settings(*window.pages.get<SettingsPage>(QStringLiteral("settings")));
+    QTemporaryDir backups;
+    settings.backup_location_input()->setText(backups.path());
+    int second = 0;
+    app_clock::set_now_function([&second] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0, second++)); });
+    for (int backup = 0; backup < 3; ++backup)
+        QTest::mouseClick(settings.backup_now_btn(), Qt::LeftButton);
+    QFile marker(db().db_path() + QStringLiteral("-damaged"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("database disk image is malformed\n");
+    marker.close();
+    ui.answer_no();
+    QTest::mouseClick(settings.backup_now_btn(), Qt::LeftButton);
+    app_clock::set_now_function({});
+    EXPECT_EQ(ui.calls_of(ScriptedUserInteraction::Kind::Information).size(), 3) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Question, "Database Damaged")) << ui.transcript().toStdString();
+
+    for (const char* page : {"dashboard", "journals", "banking", "reports", "settings", "banking"}) {
         window.show_page(QString::fromLatin1(page));
         expect_book_balances(page);
         driver().finish_register_reads();
