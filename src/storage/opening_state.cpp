@@ -44,6 +44,7 @@ DataVersion data_version(DatabaseService& db)
     }
     version.own_changes = sqlite3_total_changes64(connection.handle());
     version.other_commits = connection.query(QStringLiteral("PRAGMA data_version")).first().first().toLongLong();
+    version.in_transaction = connection.in_transaction();
     return version;
 }
 

@@ -13,15 +13,19 @@ class SqliteConnection;
 
 // How far a database's data has come: it moves on with every row its connection writes, every
 // commit another connection makes to the file and every new connection. Equal versions mean
-// nothing was written in between; readers compare them to skip a reload.
+// nothing was written in between; readers compare them to skip a reload. A version taken inside
+// the connection's transaction never equals one taken outside it: its rows count as they are
+// written, so the commit that lets other connections see them, or the rollback that takes them
+// back, moves no count.
 struct DataVersion {
     qint64 connection = -1;
     qint64 own_changes = 0;
     qint64 other_commits = 0;
+    bool in_transaction = false;
     bool operator==(const DataVersion& other) const
     {
         return connection == other.connection && own_changes == other.own_changes &&
-               other_commits == other.other_commits;
+               other_commits == other.other_commits && in_transaction == other.in_transaction;
     }
     bool operator!=(const DataVersion& other) const { return !(*this == other); }
 };

@@ -220,6 +220,28 @@ TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAn
     EXPECT_NE(data_version(db()), theirs) << "a new connection is a new start";
 }
 
+// Rows a transaction wrote are counted when written: what was read inside it is not what the file
+// holds once it is committed (other connections see the rows) or rolled back (nobody does).
+TEST_F(DatabaseServiceTest, AVersionTakenInsideATransactionDiffersFromAnyAfterItsCommitOrRollback)
+{
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const DataVersion before = data_version(db());
+        DataVersion inside;
+        {
+            TransactionScope scope(db());
+            db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+            inside = data_version(db());
+            EXPECT_EQ(data_version(db()), inside) << "nothing written since";
+            if (commit)
+                scope.commit();
+        }
+        const DataVersion after = data_version(db());
+        EXPECT_NE(after, inside);
+        EXPECT_NE(after, before);
+    }
+}
+
 TEST_F(DatabaseServiceTest, ARepairRunsOncePerOpeningUnlessItStoppedAtItsLimitOrIsAskedAgain)
 {
     int runs = 0;

@@ -54,14 +54,13 @@ void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db
     db_ = db;
     query_ = {account_id, register_date_bound(filter.from_text), register_date_bound(filter.to_text)};
     search_ = filter.search;
-    account_ = read_register_account(*db, account_id);
     _fill();
 }
 
 void BankRegisterModel::clear()
 {
     query_ = RegisterQuery();
-    _stop_reading([this] { _reset(std::nullopt, 0); });
+    _stop_reading([this] { _reset(std::nullopt, 0, DataVersion()); });
 }
 
 void BankRegisterModel::sort(int column, Qt::SortOrder order)
@@ -69,37 +68,53 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
     sort_ = sort_of(column, order);
     if (query_.account_id == 0)
         return;
+    _fill_or_tell(InTransaction::ReadOnWindow);
+}
+
+void BankRegisterModel::_fill_or_tell(InTransaction in_transaction)
+{
     try {
-        _fill();
+        _fill(in_transaction);
     } catch (const std::exception& error) {
-        _reset(std::nullopt, 0);
+        _stop_reading([this] { _reset(std::nullopt, 0, DataVersion()); });
         emit read_failed(error_text(error));
     }
 }
 
-void BankRegisterModel::_fill()
+void BankRegisterModel::_fill(InTransaction in_transaction)
 {
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db)
         return;
+    // The opening balance and currency the rows are counted and shown with, as the book has them now.
+    account_ = read_register_account(*db, query_.account_id);
+    const DataVersion version = data_version(*db);
     if (search_.trimmed().isEmpty() && !sort_) {
-        _stop_reading([&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_))); });
+        _stop_reading(
+            [&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)), version); });
         return;
     }
-    // Another account's rows go at once; the same account's stay until the answer.
-    if (shown_.query.account_id != query_.account_id)
-        _reset(QVector<RegisterEntry>(), 0);
+    // The rows shown stay until the answer only while they are the same account's and the book is
+    // as they were read: figures it has moved on from go at once, as another account's rows do.
+    if (shown_.query.account_id != query_.account_id || shown_.book != db.get() || shown_.version != version)
+        _reset(QVector<RegisterEntry>(), 0, version);
+    if (db->in_transaction() && in_transaction == InTransaction::ReadOnWindow) {
+        // A reader sees only what is committed: the window's own connection reads it.
+        reader_->cancel();
+        _show_entries(*order_register(*db, query_, search_, sort_, [] { return false; }), version);
+        return;
+    }
+    _start_reading(db, version);
+}
+
+void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& db, const DataVersion& version)
+{
     const RegisterQuery query = query_;
     const QString search = search_;
     const std::optional<RegisterSort> sort = sort_;
-    if (db->in_transaction()) {
-        // A reader sees only what is committed: the window's own connection reads it.
-        reader_->cancel();
-        _show_entries(*order_register(*db, query, search, sort, [] { return false; }));
-        return;
-    }
+    const DatabaseService* started = db.get();
     std::shared_ptr<DatabaseService> book = db;
-    reader_->start([this, book, query, search, sort](const std::function<bool()>& abandoned) mutable {
+    reader_->start([this, book, query, search, sort, started, version](const std::function<bool()>& abandoned) mutable {
         std::optional<QVector<RegisterEntry>> entries;
         QString error;
         try {
@@ -112,9 +127,9 @@ void BankRegisterModel::_fill()
         book.reset();
         if (!entries && error.isEmpty())
             return LatestJobRunner::Answer();
-        return LatestJobRunner::Answer([this, entries = std::move(entries), error]() mutable {
+        return LatestJobRunner::Answer([this, entries = std::move(entries), error, started, version]() mutable {
             if (entries) {
-                _show_entries(std::move(*entries));
+                _answered(std::move(*entries), started, version);
                 return;
             }
             emit reading_changed(false);
@@ -122,6 +137,30 @@ void BankRegisterModel::_fill()
         });
     });
     emit reading_changed(true);
+}
+
+void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const DatabaseService* book,
+                                  const DataVersion& version)
+{
+    const std::shared_ptr<DatabaseService> db = db_.lock();
+    if (!db || db.get() != book) {
+        // Another book: the page fills the register from it.
+        emit reading_changed(false);
+        return;
+    }
+    bool written = true;
+    try {
+        written = data_version(*db) != version;
+    } catch (const std::exception&) {
+    }
+    // Written to since the reading began, by this window or another: what the thread read may be
+    // older than the book, or part before and part after the write. The shell marked the page
+    // loaded when it asked for the reading, so nothing else would read it again.
+    if (written) {
+        _fill_or_tell(InTransaction::ReadOnThread);
+        return;
+    }
+    _show_entries(std::move(entries), version);
 }
 
 void BankRegisterModel::_stop_reading(const std::function<void()>& show)
@@ -133,18 +172,18 @@ void BankRegisterModel::_stop_reading(const std::function<void()>& show)
         emit reading_changed(false);
 }
 
-void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries)
+void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries, const DataVersion& version)
 {
     const int count = entries.size();
-    _reset(std::move(entries), count);
+    _reset(std::move(entries), count, version);
     emit reading_changed(false);
     emit filled();
 }
 
-void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, int count)
+void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, int count, const DataVersion& version)
 {
     beginResetModel();
-    shown_ = {query_, account_};
+    shown_ = {query_, account_, db_.lock().get(), version};
     entries_ = std::move(entries);
     places_.clear();
     rows_.reset(count, [this](int block, int size) { return _read_block(block, size); });

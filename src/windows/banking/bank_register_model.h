@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/banking/bank_register.h"
+#include "storage/opening_state.h"
 #include "widgets/row_blocks.h"
 
 #include <QAbstractTableModel>
@@ -29,9 +30,11 @@ public:
 
     // The account's register with the boxes as typed, in the order the table was last sorted by
     // (sort). In the register's own order its lines are counted now and read as shown; searched
-    // or sorted by a column, they show once the reader thread answers (reading), the rows of the
-    // same account shown until then staying, another account's going at once. Database errors of
-    // what is read now reach the caller; those of the thread are told by read_failed.
+    // or sorted by a column, they show once the reader thread answers (reading), the rows shown
+    // until then staying while they are of the same account and the book is as they were read
+    // (another account's, or figures the book has moved on from, go at once). An answer read
+    // before the book last changed is read again. Database errors of what is read now reach the
+    // caller; those of the thread are told by read_failed.
     void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
     // The column and order to show the rows in (-1, the tick, attachment and actions columns:
@@ -75,12 +78,23 @@ private:
         mutable bool labelled = false;
     };
 
-    void _fill();
+    // Where a search or sort asked for inside the window's transaction is read: on the window's
+    // connection, which sees the transaction's writes (a fill the page asks for), or on the
+    // thread, which sees what is committed (a reading read again when its answer comes, which
+    // may be in the middle of a write).
+    enum class InTransaction { ReadOnWindow, ReadOnThread };
+    void _fill(InTransaction in_transaction = InTransaction::ReadOnWindow);
+    // _fill, its errors told by read_failed with the rows emptied.
+    void _fill_or_tell(InTransaction in_transaction);
+    void _start_reading(const std::shared_ptr<DatabaseService>& db, const DataVersion& version);
+    // The thread's answer, read from `book` at `version`: shown while the page's book is still
+    // there as it was, read again once written to.
+    void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const DataVersion& version);
     // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
     void _stop_reading(const std::function<void()>& show);
-    void _show_entries(QVector<RegisterEntry> entries);
+    void _show_entries(QVector<RegisterEntry> entries, const DataVersion& version);
     QVector<Row> _read_block(int block, int size) const;
-    void _reset(std::optional<QVector<RegisterEntry>> entries, int count);
+    void _reset(std::optional<QVector<RegisterEntry>> entries, int count, const DataVersion& version);
 
     const QSet<qint64>& ticks_;
     LatestJobRunner* reader_ = nullptr;
@@ -93,9 +107,13 @@ private:
     RegisterAccount account_;
     std::optional<RegisterSort> sort_;
     // What the rows shown were read for: blocks read later (as the table scrolls) read the same.
+    // `book` and `version`: the book as it was when they were read (its figures are the thread's
+    // answer, or counted on from then as the table scrolls).
     struct Shown {
         RegisterQuery query;
         RegisterAccount account;
+        const DatabaseService* book = nullptr;
+        DataVersion version;
     } shown_;
     // The thread's answer, when the rows are the lines it picked.
     std::optional<QVector<RegisterEntry>> entries_;

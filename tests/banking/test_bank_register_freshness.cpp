@@ -1,0 +1,226 @@
+// The register's balances against the book after writes, with a search and a sort read on the
+// register's thread: through the main window's page switches and refreshes, and with writes that
+// land while a reading is under way.
+#include "support/banking_page_driver.h"
+#include "support/fixtures.h"
+#include "support/scripted_user_interaction.h"
+#include "support/settings_page_driver.h"
+#include "support/shell_fixtures.h"
+
+#include "core/amount_text.h"
+#include "core/app_clock.h"
+#include "services/banking/bank_accounts.h"
+#include "services/banking/bank_balances.h"
+#include "storage/database.h"
+#include "windows/banking/bank_register_model.h"
+#include "windows/banking/banking_page.h"
+#include "windows/main_window.h"
+#include "windows/settings/settings_page.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMap>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::BankingPageDriver;
+using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
+using testing_support::SettingsPageDriver;
+using Column = BankRegisterModel::Column;
+
+namespace {
+
+class BankRegisterFreshnessTest : public ::testing::Test {
+protected:
+    BankRegisterFreshnessTest()
+    {
+        ui.otherwise_go_ahead(files.path());
+        db().execute("INSERT INTO chart_of_accounts (code, name, type, category, is_active) "
+                     "VALUES ('4901', 'Odd Jobs', 'Income', 'Income', 1)");
+        const BankAccountOutcome added = add_bank_account(db(), {"Freshness Bank", "", "", "GBP"});
+        account = added.account_id;
+        db().execute("UPDATE bank_accounts SET opening_balance = 88000 WHERE id = ?", {account});
+        const struct {
+            const char* date;
+            double amount;
+            const char* description;
+        } lines[] = {{"2024-01-10", 150.25, "Twin receipt"},     {"2024-01-12", -40.0, "Rent"},
+                     {"2024-02-03", 99.99, "Twin receipt"},      {"2024-02-03", 12.5, "Interest"},
+                     {"2024-03-01", -3.28, "Twin card fee"},     {"2024-03-15", 500.0, "Sale"},
+                     {"2024-04-02", 11.11, "Twin rebate"},       {"2024-04-30", -500.05, "Twin standing order"},
+                     {"2024-05-06", 1.0, "Sundry"}};
+        for (const auto& l : lines) {
+            db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                         "nominal_code) VALUES (?, ?, ?, ?, '4901')",
+                         {account, l.date, l.description, l.amount});
+        }
+        banking::_recalculate_balances_for_account(db(), account);
+    }
+
+    DatabaseService& db() { return *window.db; }
+    BankingPage& banking() { return *window.pages.get<BankingPage>(QStringLiteral("banking")); }
+    BankingPageDriver driver() { return BankingPageDriver(banking()); }
+    const BankRegisterModel& model() { return *driver().register_model(); }
+
+    // Banking shown, the account's card chosen, "twin" searched and the rows sorted by their
+    // description, each read through the register's thread.
+    void show_searched_and_sorted()
+    {
+        window.show_page(QStringLiteral("banking"));
+        banking().select_account(account);
+        driver().search_input()->setText(QStringLiteral("twin"));
+        driver().transactions_table()->horizontalHeader()->setSortIndicator(Column::Description, Qt::AscendingOrder);
+        driver().finish_register_reads();
+    }
+
+    // A statement of one line, imported as the page's "Import CSV" does.
+    void import_line(BankingPage& page, const QString& date, const QString& amount, const QString& description)
+    {
+        const QString path = QDir(files.path()).filePath(QStringLiteral("statement_%1.csv").arg(++imports));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Date,Description,Amount\r\n%1,%2,%3\r\n").arg(date, description, amount).toUtf8());
+        file.close();
+        ui.choose_open_path(path);
+        page.import_csv();
+        ASSERT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Information, "Import Complete", "Imported 1 transaction"))
+            << ui.transcript().toStdString();
+        ui.clear();
+    }
+
+    // Every row shown is one of the searched lines with the balance the book stores for it now;
+    // once no reading is under way, every searched line is shown.
+    void expect_book_balances(const char* when)
+    {
+        SCOPED_TRACE(when);
+        QMap<qint64, double> stored;
+        for (const Record& row : db().query("SELECT id, balance FROM bank_transactions WHERE bank_account_id = ? "
+                                            "AND description LIKE '%twin%'",
+                                            {account}))
+            stored.insert(row.value("id").toLongLong(), row.value("balance").toDouble());
+        if (!model().is_reading()) {
+            EXPECT_EQ(model().rowCount(), stored.size());
+        }
+        for (int r = 0; r < model().rowCount(); ++r) {
+            const qint64 id = model().id_at(r);
+            ASSERT_TRUE(stored.contains(id)) << "row " << r << " shows line " << id;
+            EXPECT_EQ(model().index(r, Column::Balance).data().toString(), format_money(stored.value(id), "£"))
+                << "line " << id;
+        }
+    }
+
+    ScopedDataHome home;
+    QTemporaryDir files;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    qint64 account = 0;
+    int imports = 0;
+};
+
+// A statement line imported under a search and a sort, then backups (the last refused for
+// damage), other pages visited and the page refreshed: every balance shown is the book's.
+TEST_F(BankRegisterFreshnessTest, AnImportedLineShowsInEveryBalanceThroughBackupsPageSwitchesAndRefreshes)
+{
+    show_searched_and_sorted();
+    ASSERT_EQ(model().rowCount(), 5);
+    expect_book_balances("before the import");
+
+    import_line(banking(), "01/03/2024", "-20.00", "Twin fee");
+    expect_book_balances("as the import's reading starts");
+    driver().finish_register_reads();
+    expect_book_balances("after the import");
+
+    // Three backups, then a fourth refused for damage SQLite found.
+    window.show_page(QStringLiteral("settings"));
+    SettingsPageDriver settings(*window.pages.get<SettingsPage>(QStringLiteral("settings")));
+    QTemporaryDir backups;
+    settings.backup_location_input()->setText(backups.path());
+    int second = 0;
+    app_clock::set_now_function([&second] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0, second++)); });
+    for (int backup = 0; backup < 3; ++backup)
+        QTest::mouseClick(settings.backup_now_btn(), Qt::LeftButton);
+    QFile marker(db().db_path() + QStringLiteral("-damaged"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("database disk image is malformed\n");
+    marker.close();
+    ui.answer_no();
+    QTest::mouseClick(settings.backup_now_btn(), Qt::LeftButton);
+    app_clock::set_now_function({});
+    EXPECT_EQ(ui.calls_of(ScriptedUserInteraction::Kind::Information).size(), 3) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Question, "Database Damaged")) << ui.transcript().toStdString();
+
+    for (const char* page : {"dashboard", "journals", "banking", "reports", "settings", "banking"}) {
+        window.show_page(QString::fromLatin1(page));
+        expect_book_balances(page);
+        driver().finish_register_reads();
+        expect_book_balances(page);
+    }
+    window.refresh_current_page();
+    driver().finish_register_reads();
+    expect_book_balances("after a refresh");
+}
+
+// A line written by another window of the program while the shell's refresh of this page is
+// being read: the answer read before the write is not shown as the book.
+TEST_F(BankRegisterFreshnessTest, ALineWrittenWhileTheRegisterIsReadShowsOnceTheReadingAnswers)
+{
+    show_searched_and_sorted();
+    expect_book_balances("before the write");
+    std::unique_ptr<BasePage> second(window.create_page_instance(QStringLiteral("banking")));
+    auto* other = qobject_cast<BankingPage*>(second.get());
+    ASSERT_NE(other, nullptr);
+    other->select_account(account);
+
+    // "Refresh Page": the register is read again on its thread.
+    window.refresh_current_page();
+    ASSERT_TRUE(model().is_reading());
+    // The reading has read the book; its answer waits for the window.
+    model().reader()->wait_until_answered();
+    import_line(*other, "05/01/2024", "-20.00", "Twin fee");
+    driver().finish_register_reads();
+    expect_book_balances("once the readings have answered");
+
+    // Nothing was written since that reading: the shell leaves the page as it is.
+    window.show_page(QStringLiteral("banking"));
+    driver().finish_register_reads();
+    expect_book_balances("shown again");
+    window.show_page(QStringLiteral("journals"));
+    window.show_page(QStringLiteral("banking"));
+    driver().finish_register_reads();
+    expect_book_balances("after a page switch");
+}
+
+// An answer that comes while a write is under way (as an import's progress lets the window's
+// events run) is read again on the thread, which sees only what is committed: read before the
+// commit, that reading is read once more after it.
+TEST_F(BankRegisterFreshnessTest, AReadingReadAgainInTheMiddleOfAWriteShowsTheWriteOnceCommitted)
+{
+    show_searched_and_sorted();
+    window.refresh_current_page();
+    LatestJobRunner* reader = model().reader();
+    reader->wait_until_answered();
+    {
+        TransactionScope scope(db());
+        db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                     "nominal_code) VALUES (?, '2024-01-05', 'Twin fee', -20, '4901')",
+                     {account});
+        banking::_recalculate_balances_for_account(db(), account, QStringLiteral("2024-01-05"));
+        QCoreApplication::sendPostedEvents(reader);
+        ASSERT_TRUE(model().is_reading());
+        reader->wait_until_answered();
+        scope.commit();
+    }
+    driver().finish_register_reads();
+    expect_book_balances("after the commit");
+}
+
+}  // namespace
