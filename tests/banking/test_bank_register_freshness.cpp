@@ -146,8 +146,10 @@ TEST_F(BankRegisterFreshnessTest, AnImportedLineShowsInEveryBalanceThroughBackup
     settings.backup_location_input()->setText(backups.path());
     int second = 0;
     app_clock::set_now_function([&second] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0, second++)); });
-    for (int backup = 0; backup < 3; ++backup)
+    for (int backup = 0; backup < 3; ++backup) {
         QTest::mouseClick(settings.backup_now_btn(), Qt::LeftButton);
+        testing_support::finish_readings(settings.backup_checker());
+    }
     QFile marker(db().db_path() + QStringLiteral("-damaged"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.write("database disk image is malformed\n");
