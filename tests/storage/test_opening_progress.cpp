@@ -111,6 +111,16 @@ protected:
     qint64 bank_lines = 0;
 };
 
+// The steps of an older book's opening, in their order.
+QStringList older_book_steps()
+{
+    return {QStringLiteral("Adding the indexes of this version to the book (once)..."),
+            QStringLiteral("Counting this book's journals by day for the reports (once)..."),
+            QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
+            QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."),
+            QStringLiteral("Linking the transfers of the bank accounts (once)...")};
+}
+
 }  // namespace
 
 TEST_F(OpeningProgressTest, AnOlderBooksOpeningTellsEachSlowStepBeforeItRunsAndHowFarItCame)
@@ -118,11 +128,7 @@ TEST_F(OpeningProgressTest, AnOlderBooksOpeningTellsEachSlowStepBeforeItRunsAndH
     RecordedProgress progress(0);
     const auto db = open(&progress);
     ASSERT_EQ(progress.texts(),
-              QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
-                           QStringLiteral("Counting this book's journals by day for the reports (once)..."),
-                           QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
-                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."),
-                           QStringLiteral("Linking the transfers of the bank accounts (once)...")}));
+              older_book_steps());
     // Indexes on the journal lines (two), the journals and the bank lines, counted in their rows.
     EXPECT_EQ(progress.steps[0].total, 2 * lines + rows_of(*db, "journal_entries") + bank_lines);
     EXPECT_EQ(progress.steps[1].total, lines);
@@ -166,18 +172,14 @@ TEST_F(OpeningProgressTest, AStepDoneBeforeTheWindowWouldComeUpTellsNothing)
     EXPECT_TRUE(progress.steps.isEmpty()) << progress.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-// However few its rows, a step still running after the moment the
-// window waits is told, from inside its statements, then followed to its end.
+// However few its rows, a step still running after the moment the window waits is told, from
+// inside its statements, then followed to its end.
 TEST_F(OpeningProgressTest, AStepOfFewRowsStillRunningAfterAMomentIsTold)
 {
     RecordedProgress progress(OpeningProgress::kShowAfterMs, 100);
     open(&progress)->close();
     ASSERT_EQ(progress.texts(),
-              QStringList({QStringLiteral("Adding the indexes of this version to the book (once)..."),
-                           QStringLiteral("Counting this book's journals by day for the reports (once)..."),
-                           QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
-                           QStringLiteral("Working out the ledger figures of this book's bank lines (once)..."),
-                           QStringLiteral("Linking the transfers of the bank accounts (once)...")}));
+              older_book_steps());
     for (const RecordedProgress::Step& step : progress.steps) {
         SCOPED_TRACE(step.what.toStdString());
         EXPECT_TRUE(step.finished);
