@@ -14,6 +14,7 @@
 #include "services/reports/settlement_journals.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 #include "storage/money.h"
 #include "storage/prefix_ranges.h"
 
@@ -329,10 +330,10 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
     QSet<QString> lines;
     db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
-                                 "WHERE (t.nominal_code IS NULL OR TRIM(t.nominal_code) IN ('', '5001')) "
-                                 "AND t.transfer_journal_id IS NULL "
-                                 "AND b.coa_code IS NOT NULL AND t.transaction_date IN "
-                                 "(SELECT entry_date FROM journal_entries WHERE id IN (") +
+                                 "WHERE ") +
+                      schema::unlinked_transfer_lines_condition() +
+                      QStringLiteral(" AND b.coa_code IS NOT NULL AND t.transaction_date IN "
+                                     "(SELECT entry_date FROM journal_entries WHERE id IN (") +
                       transfer_journals + QStringLiteral("))"),
                   {}, [&](const RowView& row) {
                       if (row.real(3) != 0.0)
