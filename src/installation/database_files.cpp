@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #if !defined(Q_OS_WIN)
@@ -565,24 +566,32 @@ DatabaseFileHealth check_database_health(const QString& path, OpeningProgress* p
         usable_files().remove(key);
         ++structure_reads;
     }
-    try {
+    const auto read = [&path](const std::function<void(SqliteConnection&)>& check) {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
         // Each page read has all its cells checked to lie within it, not only those the read
         // reaches: damaged cells of a tree's first or last page are found here.
         connection.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
+        check(connection);
+    };
+    try {
         if (suspected) {
-            // SQLite's quick check reads the whole file: how far it has come cannot be told.
-            const OpeningStep reading(progress, connection,
-                                      QStringLiteral("Reading the whole book to check it, as it was found damaged "
-                                                     "when last used..."),
-                                      0);
-            const QString finding = quick_check_finding(connection);
+            // SQLite's quick check reads the whole file, most of it in one call that never looks
+            // at the progress handler: it runs aside while the step is told. How far it has come
+            // cannot be told.
+            OpeningStep reading(progress,
+                                QStringLiteral("Reading the whole book to check it, as it was found damaged "
+                                               "when last used..."),
+                                0);
+            QString finding;
+            reading.run_aside([&read, &finding] {
+                read([&finding](SqliteConnection& connection) { finding = quick_check_finding(connection); });
+            });
             if (!finding.isEmpty()) {
                 health.state = DatabaseFileHealth::State::Damaged;
                 health.reason = finding;
             }
         } else {
-            check_structure(connection);
+            read(check_structure);
         }
     } catch (const DatabaseError& failure) {
         health = health_of(failure);

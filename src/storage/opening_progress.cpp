@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -14,6 +17,8 @@ namespace {
 constexpr int kInstructionsBetweenLooks = 20000;
 // How often a shown step tells the window how far it has come, in milliseconds.
 constexpr qint64 kTellEveryMs = 40;
+// How often the clock is looked at while work runs aside, in milliseconds.
+constexpr int kLookAsideEveryMs = 10;
 
 }  // namespace
 
@@ -28,18 +33,25 @@ qint64 OpeningProgress::clock_ms() const
 }
 
 OpeningStep::OpeningStep(OpeningProgress* progress, SqliteConnection& connection, const QString& what, qint64 total)
+    : OpeningStep(progress, what, total)
+{
+    if (!progress_)
+        return;
+    connection_ = &connection;
+    sqlite3_progress_handler(connection_->handle(), kInstructionsBetweenLooks, &OpeningStep::_on_statement_progress,
+                             this);
+}
+
+OpeningStep::OpeningStep(OpeningProgress* progress, const QString& what, qint64 total)
     : total_(std::max<qint64>(0, total))
 {
     if (!progress)
         return;
     progress_ = progress;
-    connection_ = &connection;
     what_ = what;
     started_ms_ = progress_->clock_ms();
     // Rows between two looks at the clock when the step counts its own: about two hundred looks.
     next_look_ = std::max<qint64>(1, total_ / 200);
-    sqlite3_progress_handler(connection_->handle(), kInstructionsBetweenLooks, &OpeningStep::_on_statement_progress,
-                             this);
     if (progress_->show_after_ms() <= 0)
         _look();
 }
@@ -48,7 +60,8 @@ OpeningStep::~OpeningStep()
 {
     if (!progress_)
         return;
-    sqlite3_progress_handler(connection_->handle(), 0, nullptr, nullptr);
+    if (connection_)
+        sqlite3_progress_handler(connection_->handle(), 0, nullptr, nullptr);
     if (!shown_)
         return;
     // The last figure, so that a finished step shows all its work done.
@@ -64,6 +77,27 @@ int OpeningStep::_on_statement_progress(void* step)
         return 0;
     self->_look();
     return 0;  // never interrupts the statement
+}
+
+void OpeningStep::run_aside(const std::function<void()>& work)
+{
+    if (!progress_) {
+        work();
+        return;
+    }
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    try {
+        while (done.wait_for(std::chrono::milliseconds(kLookAsideEveryMs)) != std::future_status::ready)
+            _on_statement_progress(this);
+    } catch (...) {
+        // `work` uses the caller's things: it ends before they go.
+        worker.join();
+        throw;
+    }
+    worker.join();
+    done.get();
 }
 
 void OpeningStep::_look()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class SqliteConnection;
 
 // What the opening of a book tells of its steps that may take a while on a large book (the kept
@@ -38,6 +40,8 @@ public:
 class OpeningStep {
 public:
     OpeningStep(OpeningProgress* progress, SqliteConnection& connection, const QString& what, qint64 total);
+    // A step whose work is done by run_aside, on connections of its own.
+    OpeningStep(OpeningProgress* progress, const QString& what, qint64 total);
     ~OpeningStep();
     OpeningStep(const OpeningStep&) = delete;
     OpeningStep& operator=(const OpeningStep&) = delete;
@@ -49,6 +53,12 @@ public:
         if (progress_ && done >= next_look_)
             _look();
     }
+
+    // Runs `work` on a thread of its own and waits for it, looking at the clock every few
+    // milliseconds meanwhile: for work that SQLite does inside one call without ever calling the
+    // progress handler, such as its integrity check. `work` opens its own connection, and its
+    // error is thrown here. Without a listener it runs here.
+    void run_aside(const std::function<void()>& work);
 
 private:
     static int _on_statement_progress(void* step);

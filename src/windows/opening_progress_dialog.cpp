@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -27,21 +28,43 @@ OpeningProgressWindow::OpeningProgressWindow(QWidget* parent, const QString& wha
     setMinimumWidth(440);
 }
 
+void OpeningProgressWindow::make_ready()
+{
+    ensurePolished();
+    adjustSize();
+    winId();
+    QImage unseen(size(), QImage::Format_ARGB32_Premultiplied);
+    render(&unseen);
+}
+
 void OpeningProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 OpeningProgressDialog::OpeningProgressDialog(QWidget* parent, qint64 show_after_ms)
     : parent_(parent), show_after_ms_(show_after_ms)
 {
+    // The first window of a process on a real display comes up a third of a second or more after
+    // it is asked to show: made now, that is paid before the opening's first step begins.
+    window_ = new OpeningProgressWindow(parent_ && parent_->isVisible() ? parent_.data() : nullptr,
+                                        QStringLiteral("Opening the books..."), 0);
+    window_->make_ready();
 }
 
-OpeningProgressDialog::~OpeningProgressDialog() { step_finished(); }
+OpeningProgressDialog::~OpeningProgressDialog()
+{
+    step_finished();
+    delete window_.data();
+}
 
 void OpeningProgressDialog::step_started(const QString& what, qint64 total)
 {
     step_finished();
+    if (!window_)
+        return;
     unit_ = std::max<qint64>(1, total / std::numeric_limits<int>::max() + 1);
-    QWidget* over = parent_ && parent_->isVisible() ? parent_.data() : nullptr;
-    window_ = new OpeningProgressWindow(over, what, static_cast<int>(std::max<qint64>(0, total) / unit_));
+    window_->text_label()->setText(what);
+    window_->progress_bar()->setRange(0, static_cast<int>(std::max<qint64>(0, total) / unit_));
+    window_->progress_bar()->setValue(0);
+    window_->adjustSize();
     window_->show();
     window_->repaint();
     // Once, so the window is on screen at once. Told from inside the opening's statements, while
@@ -52,7 +75,7 @@ void OpeningProgressDialog::step_started(const QString& what, qint64 total)
 
 void OpeningProgressDialog::step_advanced(qint64 done)
 {
-    if (!window_)
+    if (!window_ || !window_->isVisible())
         return;
     QProgressBar* bar = window_->progress_bar();
     if (bar->maximum() > 0)
@@ -63,8 +86,6 @@ void OpeningProgressDialog::step_advanced(qint64 done)
 
 void OpeningProgressDialog::step_finished()
 {
-    if (!window_)
-        return;
-    window_->hide();
-    delete window_.data();
+    if (window_)
+        window_->hide();
 }

@@ -22,6 +22,11 @@ public:
     QLabel* text_label() const { return text_label_; }
     QProgressBar* progress_bar() const { return progress_bar_; }
 
+    // Made on the display, laid out and painted off screen, without being shown: what the first
+    // window of the process costs (the display's GL set-up, the fonts, the style) is paid here,
+    // and showing it later only maps it.
+    void make_ready();
+
     void reject() override {}
 
 protected:
@@ -32,8 +37,9 @@ private:
     QProgressBar* progress_bar_;
 };
 
-// What the shell gives the opening of a book to tell its slow steps to: each step gets its window
-// (over `parent` when that is on screen).
+// What the shell gives the opening of a book to tell its slow steps to: each step told shows the
+// window (over `parent` when that is on screen), which is made ready, hidden, before the opening
+// begins, so that it is on screen in time for the first step too.
 class OpeningProgressDialog : public OpeningProgress {
 public:
     explicit OpeningProgressDialog(QWidget* parent, qint64 show_after_ms = OpeningProgress::kShowAfterMs);
@@ -46,7 +52,7 @@ public:
     void step_finished() override;
     qint64 show_after_ms() const override { return show_after_ms_; }
 
-    // The window of the step under way; null between steps.
+    // The window: hidden but for the step under way.
     OpeningProgressWindow* window() const { return window_; }
 
 private:

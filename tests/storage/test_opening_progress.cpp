@@ -5,6 +5,7 @@
 // tells nothing.
 #include "support/fixtures.h"
 #include "support/generated_book.h"
+#include "support/packaged_layout.h"
 
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
@@ -12,10 +13,12 @@
 #include "storage/database.h"
 #include "storage/journal_totals.h"
 #include "storage/opening_progress.h"
+#include "storage/sqlite_connection.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,8 @@ public:
     {
         EXPECT_TRUE(steps.isEmpty() || steps.last().finished) << "a step started inside another";
         steps.append({what, total, {}, false});
+        if (when_started)
+            when_started();
     }
     void step_advanced(qint64 done) override
     {
@@ -63,6 +68,7 @@ public:
     }
 
     QVector<Step> steps;
+    std::function<void()> when_started;
 
 private:
     qint64 show_after_ms_;
@@ -189,23 +195,69 @@ TEST_F(OpeningProgressTest, AStepOfFewRowsStillRunningAfterAMomentIsTold)
 }
 
 // SQLite found the book damaged when it was last used: the whole-file read at the next opening is
-// a step of its own, whose length cannot be told in advance.
+// a step of its own, whose length cannot be told in advance; it runs aside, and what it finds, or
+// fails with, is the check's answer.
 TEST(OpeningProgressOfAMarkedBook, TheWholeFileReadIsAStepOfItsOwn)
+{
+    using State = DatabaseFileHealth::State;
+    enum class Book { Sound, DamagedInTheMiddle, NotADatabase };
+    const struct {
+        const char* name;
+        Book book;
+        State found;
+        const char* reason;
+    } cases[] = {
+        {"sound", Book::Sound, State::Usable, ""},
+        {"damaged in the middle of a table", Book::DamagedInTheMiddle, State::Damaged, "Page "},
+        {"not a database", Book::NotADatabase, State::Damaged, "file is not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDatabase temp;
+        const QString path = temp.path();
+        temp.db().close();
+        if (c.book == Book::DamagedInTheMiddle) {
+            testing_support::add_long_journal(path, 3000);
+            testing_support::damage_page(
+                path, testing_support::page_of(path, QStringLiteral("journal_entry_lines"),
+                                               testing_support::TreePage::MiddleLeaf));
+        } else if (c.book == Book::NotADatabase) {
+            testing_support::write_file(path, QByteArray(8192, 'x'));
+        }
+        testing_support::write_file(database_damage_marker(path), "database disk image is malformed\n");
+
+        RecordedProgress progress(0);
+        const DatabaseFileHealth health = check_database_health(path, &progress);
+        EXPECT_EQ(health.state, c.found);
+        EXPECT_TRUE(health.reason.contains(QLatin1String(c.reason))) << health.reason.toStdString();
+        ASSERT_EQ(progress.steps.size(), 1);
+        EXPECT_EQ(progress.steps[0].what,
+                  QStringLiteral("Reading the whole book to check it, as it was found damaged when last used..."));
+        EXPECT_EQ(progress.steps[0].total, 0);
+        EXPECT_TRUE(progress.steps[0].finished);
+        EXPECT_EQ(QFile::exists(database_damage_marker(path)), c.found != State::Usable);
+    }
+}
+
+// Most of SQLite's check is one call that never looks at the progress handler (some 400 ms on a
+// book of 300,000 journals): the step is told while SQLite is at it, however long that call
+// takes. Here the check cannot even begin reading until it is told: another connection holds the
+// book until then.
+TEST(OpeningProgressOfAMarkedBook, TheWholeFileReadIsToldWhileSQLiteIsStillAtIt)
 {
     TempDatabase temp;
     const QString path = temp.path();
     temp.db().close();
-    QFile marker(database_damage_marker(path));
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.write("database disk image is malformed\n");
-    marker.close();
+    testing_support::write_file(database_damage_marker(path), "database disk image is malformed\n");
+    SqliteConnection holder(path, SqliteConnection::OpenMode::ReadWrite);
+    holder.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
 
-    RecordedProgress progress(0);
+    RecordedProgress progress(OpeningProgress::kShowAfterMs, 100);
+    progress.when_started = [&holder] { holder.execute(QStringLiteral("ROLLBACK")); };
     EXPECT_EQ(check_database_health(path, &progress).state, DatabaseFileHealth::State::Usable);
     ASSERT_EQ(progress.steps.size(), 1);
-    EXPECT_EQ(progress.steps[0].what,
-              QStringLiteral("Reading the whole book to check it, as it was found damaged when last used..."));
-    EXPECT_EQ(progress.steps[0].total, 0);
+    EXPECT_FALSE(progress.steps[0].done.isEmpty());
     EXPECT_TRUE(progress.steps[0].finished);
-    EXPECT_FALSE(QFile::exists(database_damage_marker(path)));
+    EXPECT_FALSE(holder.in_transaction());
 }

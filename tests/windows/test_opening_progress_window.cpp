@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -89,7 +90,7 @@ TEST(OpeningProgressWindow, SaysWhatIsDoneAndFollowsTheStepUntilItEnds)
     EXPECT_TRUE(window->isVisible());
 
     progress.step_finished();
-    EXPECT_EQ(progress.window(), nullptr);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(progress_windows_shown(), 0);
 
     // A step whose length cannot be told shows a moving bar; a total past the bar's range is
@@ -104,6 +105,36 @@ TEST(OpeningProgressWindow, SaysWhatIsDoneAndFollowsTheStepUntilItEnds)
     EXPECT_GT(maximum, 0);
     progress.step_advanced(qint64(2500000000));
     EXPECT_NEAR(progress.window()->progress_bar()->value(), maximum / 2, 1);
+}
+
+// The first window of a process on a real display takes a third of a second or more to come up
+// once asked to show: the window is made on the display, polished, laid out and painted before the
+// opening's first step begins, hidden until a step is told, and gone with the opening.
+TEST(OpeningProgressWindow, IsMadeReadyBeforeTheFirstStepAndShownOnlyWhileAStepIsTold)
+{
+    QPointer<OpeningProgressWindow> made;
+    {
+        OpeningProgressDialog progress(nullptr);
+        made = progress.window();
+        ASSERT_FALSE(made.isNull());
+        EXPECT_TRUE(made->testAttribute(Qt::WA_WState_Created));
+        EXPECT_NE(made->windowHandle(), nullptr);
+        EXPECT_TRUE(made->testAttribute(Qt::WA_WState_Polished));
+        EXPECT_EQ(progress_windows_shown(), 0);
+
+        for (const QString& what : {QStringLiteral("Counting this book's journals by day for the reports (once)..."),
+                                    QStringLiteral("Linking the transfers of the bank accounts (once)...")}) {
+            progress.step_started(what, 100);
+            EXPECT_EQ(progress.window(), made.data());
+            EXPECT_TRUE(made->isVisible());
+            EXPECT_EQ(made->text_label()->text(), what);
+            EXPECT_EQ(made->progress_bar()->value(), 0);
+            progress.step_advanced(100);
+            progress.step_finished();
+            EXPECT_EQ(progress_windows_shown(), 0);
+        }
+    }
+    EXPECT_TRUE(made.isNull());
 }
 
 // The step's figures are told from inside the book's own statements, with its write lock held:
