@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 using testing_support::PurchaseBook;
@@ -424,6 +425,63 @@ TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
     // No transfer journal has lost its lines: deleting them could not help.
     for (const reports::VerificationRepairButton& button : reports::verification_repairs(record))
         EXPECT_NE(button.text, "Fix Orphan Interbank Journals");
+}
+
+// The ledger, the trial balance and the balance sheet balance: a journal from another asset to the
+// bank's chart code, without a bank line, leaves only the bank off its register.
+TEST_F(VerificationTest, ABankOffItsRegisterIsAnIssueOverall)
+{
+    book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
+
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
+
+    EXPECT_TRUE(record.gl_balanced() && record.tb_balanced() && record.bs_balanced()) << text.toStdString();
+    EXPECT_TRUE(text.contains("   ✗ 5010: GL=£50.00, Trans=£0.00")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nOVERALL: ✗ ISSUES DETECTED - INVESTIGATE!\n" + QString(35, QChar(0x2550))))
+        << text.toStdString();
+    EXPECT_FALSE(record.integrity_good());
+}
+
+// Every line the report marks ✗ or ⚠ is a failed check, and only those.
+TEST_F(VerificationTest, TheOverallLineCountsEveryCheckTheReportShowsFailing)
+{
+    const reports::VerificationRecord good = verify();
+    struct Case {
+        const char* shown;
+        std::function<void(reports::VerificationRecord&)> fail;
+    };
+    const Case cases[] = {
+        {"   ⚠ 2 orphaned journal entry lines found!", [](auto& r) { r.orphaned_journal_lines = 2; }},
+        {"   ⚠ 1 bank transactions missing nominal codes!", [](auto& r) { r.missing_nominal_count = 1; }},
+        {"   ⚠ 1 receipts missing journal entries", [](auto& r) { r.receipts_without_journal = 1; }},
+        {"   ⚠ 1 payments missing journal entries", [](auto& r) { r.payments_without_journal = 1; }},
+        {"   ⚠ Could not verify Balance Sheet: no chart", [](auto& r) {
+             r.balance_sheet.reset();
+             r.balance_sheet_error = "no chart";
+         }},
+        {"   ✗ Sales Ledger Debtors mismatch: GL=£10.00, Calc=£0.00, Diff=£10.00", [](auto& r) {
+             r.debtors_checked = true;
+             r.debtors_gl = 10.0;
+             r.debtors_calculated = 0.0;
+         }},
+        {"   ⚠ Could not verify Sales Ledger: locked", [](auto& r) { r.debtors_error = "locked"; }},
+        {"   ✗ 5010: GL=£1.00, Trans=£0.00", [](auto& r) { r.banking_issues << "5010: GL=£1.00, Trans=£0.00"; }},
+        {"   ⚠ Could not verify Banking: locked", [](auto& r) { r.banking_error = "locked"; }},
+        {"   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)", [](auto& r) { r.orphans_left_alone = 1; }},
+    };
+    const QString good_text = reports::verification_report_text(good);
+    ASSERT_TRUE(good_text.contains("OVERALL: ✓ SYSTEM INTEGRITY GOOD")) << good_text.toStdString();
+    EXPECT_FALSE(good_text.contains("✗") || good_text.contains("⚠"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        reports::VerificationRecord record = good;
+        c.fail(record);
+        const QString text = reports::verification_report_text(record);
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+        EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << text.toStdString();
+        EXPECT_FALSE(record.integrity_good());
+    }
 }
 
 TEST_F(VerificationTest, OnlyTransfersWhoseBankLinesAreGoneAreOrphaned)
@@ -940,6 +998,20 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
     }
     // No transfer journal carries the line: it posts against suspense.
     EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "2045");
+}
+
+TEST_F(VerificationPageTest, AReportWithABankOffItsRegisterHasTheWarningIcon)
+{
+    book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
+    ScriptedUserInteraction ui;
+    ui.close_choice();
+
+    page_ui().verify_btn()->click();
+
+    const auto choices = ui.calls_of(Kind::Choice);
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(choices.first().text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << choices.first().text.toStdString();
 }
 
 TEST_F(VerificationPageTest, DeletingOrphansAndDuplicatesAsksFirstWithNoAsTheDefault)

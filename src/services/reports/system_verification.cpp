@@ -82,6 +82,18 @@ bool VerificationRecord::bs_balanced() const
     return balance_sheet && balance_sheet->difference() <= 0.02 + 1e-9;
 }
 
+bool VerificationRecord::debtors_agree() const
+{
+    return debtors_error.isEmpty() && (!debtors_checked || std::fabs(debtors_gl - debtors_calculated) < 0.01);
+}
+
+bool VerificationRecord::integrity_good() const
+{
+    return gl_balanced() && tb_balanced() && bs_balanced() && debtors_agree() && orphaned_journal_lines == 0 &&
+           missing_nominal_count == 0 && receipts_without_journal == 0 && payments_without_journal == 0 &&
+           banking_error.isEmpty() && banking_issues.isEmpty() && orphan_count() == 0;
+}
+
 namespace {
 
 // How many rows each source of transactions holds; an unreadable table is left out.
@@ -262,15 +274,14 @@ void add_ledger_agreement_lines(QStringList& lines, const VerificationRecord& re
     if (!record.debtors_error.isEmpty()) {
         lines << kIndent + QStringLiteral("⚠ Could not verify Sales Ledger: ") + record.debtors_error;
     } else if (record.debtors_checked) {
-        const double difference = std::fabs(record.debtors_gl - record.debtors_calculated);
-        if (difference < 0.01)
+        if (record.debtors_agree())
             lines << kIndent + QStringLiteral("✓ Sales Ledger Debtors matches GL: ") +
                          format_money(record.debtors_gl, symbol);
         else
             lines << kIndent + QStringLiteral("✗ Sales Ledger Debtors mismatch: GL=") +
                          format_money(record.debtors_gl, symbol) + QStringLiteral(", Calc=") +
                          format_money(record.debtors_calculated, symbol) + QStringLiteral(", Diff=") +
-                         format_money(difference, symbol);
+                         format_money(std::fabs(record.debtors_gl - record.debtors_calculated), symbol);
     }
     if (!record.banking_error.isEmpty())
         lines << kIndent + QStringLiteral("⚠ Could not verify Banking: ") + record.banking_error;
