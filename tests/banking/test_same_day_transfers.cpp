@@ -446,32 +446,137 @@ const Unpairable kUnpairable[] = {{"ItsJournalGone", true, false}, {"AThirdLineA
 INSTANTIATE_TEST_SUITE_P(OlderBooks, UnpairableOlderTransferTest, ::testing::ValuesIn(kUnpairable),
                          [](const ::testing::TestParamInfo<Unpairable>& info) { return std::string(info.param.name); });
 
-TEST(UnlinkedLinesInABulkDeletionTest, TheQuestionAndTheAnswerCountWhatWasLeft)
+// Ticked beside a linked transfer: one line without its link, or both lines of one.
+struct UnlinkedInBulk {
+    const char* name;
+    bool both_lines;
+    const char* question;
+    const char* answer;
+};
+
+void PrintTo(const UnlinkedInBulk& c, std::ostream* out) { *out << c.name; }
+
+class UnlinkedLinesInABulkDeletionTest : public ::testing::TestWithParam<UnlinkedInBulk> {};
+
+TEST_P(UnlinkedLinesInABulkDeletionTest, TheQuestionAndTheAnswerCountWhatWasLeft)
 {
+    const UnlinkedInBulk& c = GetParam();
     TransferBook book;
     const Made linked = book.transfer({"Current", "Savings", 25.00, 0.0, ""}, QStringLiteral("03/03/2025"));
     const Made lone = book.transfer({"Current", "Savings", 60.00, 0.0, ""}, QStringLiteral("12/03/2025"),
                                     QStringLiteral("Lone"));
+    // As an older book holds a transfer whose journal is gone.
     book.forget_link(1);
     book.db().execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {lone.journal});
     book.db().execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), {lone.journal});
-    book.reopen();
+    QVector<qint64> ticked{linked.sending, lone.sending};
+    if (c.both_lines)
+        ticked.append(lone.receiving);
 
-    const BankDeletionPlan plan = plan_bank_deletion(book.db(), {linked.sending, lone.sending});
+    const BankDeletionPlan plan = plan_bank_deletion(book.db(), ticked);
     ASSERT_FALSE(plan.refusal);
     EXPECT_EQ(bulk_deletion_question(plan),
-              QStringLiteral("Are you sure you want to delete 2 transaction(s)?\n\nThis action cannot be undone!\n\n"
-                             "Detected 1 linked interbank transfer(s). The opposite side will also be deleted.\n\n"
-                             "1 line(s) have no link to the other side or the journal of an interbank transfer: only "
-                             "the line(s) will be deleted, and any such other side or journal is left as it is."));
+              QStringLiteral("Are you sure you want to delete %1 transaction(s)?\n\nThis action cannot be undone!\n\n"
+                             "Detected 1 linked interbank transfer(s). The opposite side will also be deleted.\n\n")
+                      .arg(ticked.size()) +
+                  QLatin1String(c.question));
     const BankDeletionOutcome outcome = delete_bank_lines(book.db(), plan, true);
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
-    EXPECT_EQ(outcome.message,
-              QStringLiteral("3 transaction(s) deleted successfully.\n\n1 interbank transfer journal entry/entries "
-                             "also deleted.\n\n1 line(s) had no link to the other side or the journal of an "
-                             "interbank transfer: any such other side or journal was left as it is. Verify System "
-                             "shows what stays."));
-    EXPECT_FALSE(book.line(lone.receiving).isEmpty());
+    EXPECT_EQ(outcome.message, QStringLiteral("%1 transaction(s) deleted successfully.\n\n1 interbank transfer journal "
+                                              "entry/entries also deleted.\n\n")
+                                       .arg(ticked.size() + 1) +
+                                   QLatin1String(c.answer));
+    EXPECT_EQ(book.line(lone.receiving).isEmpty(), c.both_lines);
 }
+
+const UnlinkedInBulk kUnlinkedInBulk[] = {
+    {"OneLine", false,
+     "1 line has no link to the other side or the journal of an interbank transfer: only that line will be deleted, "
+     "and any such other side or journal is left as it is.",
+     "1 line had no link to the other side or the journal of an interbank transfer: any such other side or journal "
+     "was left as it is. Verify System shows what stays."},
+    {"TwoLines", true,
+     "2 lines have no link to the other side or the journal of an interbank transfer: only those lines will be "
+     "deleted, and any such other side or journal is left as it is.",
+     "2 lines had no link to the other side or the journal of an interbank transfer: any such other side or journal "
+     "was left as it is. Verify System shows what stays."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, UnlinkedLinesInABulkDeletionTest, ::testing::ValuesIn(kUnlinkedInBulk),
+                         [](const ::testing::TestParamInfo<UnlinkedInBulk>& info) { return std::string(info.param.name); });
+
+// A transfer's line without its link changes alone, and the answer to a new date or amount says
+// so as its deletion's does: the register moves, its other side and journal stay as they were.
+// A linked line's edit answers as before, its other side and journal moving with it.
+struct LineEdit {
+    const char* name;
+    bool linked;
+    QVariant nominal_code;  // the sending line's
+    int days_later;
+    double amount;
+    const char* description;
+    QString answer;
+};
+
+void PrintTo(const LineEdit& c, std::ostream* out) { *out << c.name; }
+
+class TransferLineEditTest : public ::testing::TestWithParam<LineEdit> {};
+
+TEST_P(TransferLineEditTest, TheAnswerSaysWhatWasLeftAsItWas)
+{
+    const LineEdit& c = GetParam();
+    TransferBook book;
+    const Made made = book.transfer({"Current", "Savings", 100.00, 0.0, ""}, QStringLiteral("10/03/2025"),
+                                    QStringLiteral("Twin"));
+    if (!c.linked)
+        book.forget_link(0);
+    book.db().execute(QStringLiteral("UPDATE bank_transactions SET nominal_code = ? WHERE id = ?"),
+                      {c.nominal_code, made.sending});
+    const Record row = book.line(made.sending);
+    BankTransactionInput input;
+    input.bank_account_id = row.value(QStringLiteral("bank_account_id")).toLongLong();
+    input.original = row;
+    input.date_text = QDate(2025, 3, 10).addDays(c.days_later).toString(QStringLiteral("dd/MM/yyyy"));
+    input.description = QLatin1String(c.description);
+    input.amount = c.amount;
+    input.money_in = false;
+
+    const BankTransactionPlan plan = plan_bank_transaction(book.db(), input);
+    ASSERT_FALSE(plan.refusal) << plan.refusal->text.toStdString();
+    const BankTransactionOutcome outcome = save_bank_transaction(book.db(), plan);
+
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message, c.answer);
+    EXPECT_DOUBLE_EQ(book.line(made.sending).value(QStringLiteral("amount")).toDouble(), -c.amount);
+    const QString moved_to = QDate(2025, 3, 10).addDays(c.linked ? c.days_later : 0).toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(book.line(made.receiving).value(QStringLiteral("transaction_date")).toString(), moved_to);
+    EXPECT_EQ(book.db()
+                  .query(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), {made.journal})
+                  .first()
+                  .value(QStringLiteral("entry_date"))
+                  .toString(),
+              moved_to);
+}
+
+QString saved_alone(const QString& what)
+{
+    return QStringLiteral("Transaction updated!\n\nThis line has no link to the other side or the journal of an "
+                          "interbank transfer: ") +
+           what +
+           QStringLiteral(" saved on this line alone, and any such other side or journal was left as it is. Verify "
+                          "System shows what stays.");
+}
+
+const LineEdit kLineEdits[] = {
+    {"UnlinkedNewAmount", false, QStringLiteral("5001"), 0, 60.0, "Twin", saved_alone("its new amount was")},
+    {"UncodedNewDate", false, QVariant(), 2, 100.0, "Twin", saved_alone("its new date was")},
+    {"UnlinkedNewDateAndAmount", false, QStringLiteral("5001"), 2, 60.0, "Twin",
+     saved_alone("its new date and amount were")},
+    {"UnlinkedNewDescription", false, QStringLiteral("5001"), 0, 100.0, "Sweep", "Transaction updated!"},
+    {"LinkedNewDate", true, QStringLiteral("5001"), 2, 100.0, "Twin", "Transaction updated!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, TransferLineEditTest, ::testing::ValuesIn(kLineEdits),
+                         [](const ::testing::TestParamInfo<LineEdit>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The verification of the books and its four repairs: the checks on small books that show each
 // fault, the repairs' writes and what they leave, and the page's report box, questions and texts.
 #include "services/banking/bank_transfer.h"
+#include "services/reports/bank_agreement.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/settlement_journals.h"
 #include "services/reports/system_verification.h"
@@ -31,6 +32,10 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
 
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -422,6 +427,63 @@ TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
         EXPECT_NE(button.text, "Fix Orphan Interbank Journals");
 }
 
+// The ledger, the trial balance and the balance sheet balance: a journal from another asset to the
+// bank's chart code, without a bank line, leaves only the bank off its register.
+TEST_F(VerificationTest, ABankOffItsRegisterIsAnIssueOverall)
+{
+    book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
+
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
+
+    EXPECT_TRUE(record.gl_balanced() && record.tb_balanced() && record.bs_balanced()) << text.toStdString();
+    EXPECT_TRUE(text.contains("   ✗ 5010: GL=£50.00, Trans=£0.00")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nOVERALL: ✗ ISSUES DETECTED - INVESTIGATE!\n" + QString(35, QChar(0x2550))))
+        << text.toStdString();
+    EXPECT_FALSE(record.integrity_good());
+}
+
+// Every line the report marks ✗ or ⚠ is a failed check, and only those.
+TEST_F(VerificationTest, TheOverallLineCountsEveryCheckTheReportShowsFailing)
+{
+    const reports::VerificationRecord good = verify();
+    struct Case {
+        const char* shown;
+        std::function<void(reports::VerificationRecord&)> fail;
+    };
+    const Case cases[] = {
+        {"   ⚠ 2 orphaned journal entry lines found!", [](auto& r) { r.orphaned_journal_lines = 2; }},
+        {"   ⚠ 1 bank transactions missing nominal codes!", [](auto& r) { r.missing_nominal_count = 1; }},
+        {"   ⚠ 1 receipts missing journal entries", [](auto& r) { r.receipts_without_journal = 1; }},
+        {"   ⚠ 1 payments missing journal entries", [](auto& r) { r.payments_without_journal = 1; }},
+        {"   ⚠ Could not verify Balance Sheet: no chart", [](auto& r) {
+             r.balance_sheet.reset();
+             r.balance_sheet_error = "no chart";
+         }},
+        {"   ✗ Sales Ledger Debtors mismatch: GL=£10.00, Calc=£0.00, Diff=£10.00", [](auto& r) {
+             r.debtors_checked = true;
+             r.debtors_gl = 10.0;
+             r.debtors_calculated = 0.0;
+         }},
+        {"   ⚠ Could not verify Sales Ledger: locked", [](auto& r) { r.debtors_error = "locked"; }},
+        {"   ✗ 5010: GL=£1.00, Trans=£0.00", [](auto& r) { r.banking_issues << "5010: GL=£1.00, Trans=£0.00"; }},
+        {"   ⚠ Could not verify Banking: locked", [](auto& r) { r.banking_error = "locked"; }},
+        {"   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)", [](auto& r) { r.orphans_left_alone = 1; }},
+    };
+    const QString good_text = reports::verification_report_text(good);
+    ASSERT_TRUE(good_text.contains("OVERALL: ✓ SYSTEM INTEGRITY GOOD")) << good_text.toStdString();
+    EXPECT_FALSE(good_text.contains("✗") || good_text.contains("⚠"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        reports::VerificationRecord record = good;
+        c.fail(record);
+        const QString text = reports::verification_report_text(record);
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+        EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << text.toStdString();
+        EXPECT_FALSE(record.integrity_good());
+    }
+}
+
 TEST_F(VerificationTest, OnlyTransfersWhoseBankLinesAreGoneAreOrphaned)
 {
     const qint64 dollars = book.add_bank_account("Dollars", PurchaseBook::dollar_account(), "USD");
@@ -637,6 +699,147 @@ TEST_F(LinkedTransferVerificationTest, ALinkedTransferThatLostOneLineIsLeftAlone
     EXPECT_EQ(offered(verify()), QStringList({"Fix Orphan Interbank Journals"}));
 }
 
+// An earlier version's book: three transfers of 10/03/2025 described "Twin", A and B from the
+// current account to savings, C to the euro account at 1.17, none linked, and C's journal since
+// described otherwise or dated a day later. Every bank's ledger equals its register: C's journal
+// is the only posting of its two lines, so it is no orphan.
+struct SoundOlderTwinsCase {
+    const char* name;
+    const char* description;  // of C's journal
+    const char* date;
+};
+
+void PrintTo(const SoundOlderTwinsCase& c, std::ostream* out) { *out << c.name; }
+
+class SoundOlderTwinsTest : public LinkedTransferVerificationTest,
+                            public ::testing::WithParamInterface<SoundOlderTwinsCase> {};
+
+TEST_P(SoundOlderTwinsTest, NoJournalIsAnOrphanAndTheRepairDeletesNothing)
+{
+    const SoundOlderTwinsCase& c = GetParam();
+    book.add_rate("EUR", "2025-03-01", 0.882);
+    const qint64 euros = book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR");
+    transfer(bank, savings, 100.0, "Twin");
+    transfer(bank, savings, 100.0, "Twin");
+    const qint64 third = transfer(bank, euros, 100.0, "Twin", "1.1700");
+    book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL");
+    book.db().execute("UPDATE journal_entries SET description = ?, entry_date = ? WHERE id = ?",
+                      {c.description, c.date, third});
+
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << text.toStdString();
+    EXPECT_EQ(record.orphan_count(), 0);
+    EXPECT_FALSE(text.contains("Orphan interbank journals")) << text.toStdString();
+    EXPECT_TRUE(offered(record).isEmpty()) << offered(record).join("; ").toStdString();
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+    EXPECT_TRUE(found.ids.isEmpty());
+    EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+    EXPECT_EQ(reports::no_orphan_interbank_journals_message(found.closed, found.refused).text,
+              "No orphan interbank journals found. Nothing to fix.");
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 0);
+    EXPECT_EQ(book.count("journal_entries"), 3);
+    for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
+        EXPECT_TRUE(agreement.agrees()) << agreement.code.toStdString() << " off by " << agreement.difference();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderBooks, SoundOlderTwinsTest,
+    ::testing::Values(SoundOlderTwinsCase{"Redescribed", "Twin (old)", "2025-03-10"},
+                      SoundOlderTwinsCase{"ADayLater", "Twin", "2025-03-11"}),
+    [](const ::testing::TestParamInfo<SoundOlderTwinsCase>& info) { return std::string(info.param.name); });
+
+// Beside unlinked twins of its day and text, a transfer journal whose two lines are gone is
+// still found: the twins' journals take their own lines first.
+TEST_F(LinkedTransferVerificationTest, AnOlderTransferJournalWhoseLinesAreGoneIsDeletedBesideUnlinkedTwins)
+{
+    transfer(bank, savings, 100.0, "Twin");
+    transfer(bank, savings, 100.0, "Twin");
+    const qint64 gone = transfer(bank, savings, 55.0, "Twin");
+    book.db().execute("DELETE FROM bank_transactions WHERE transfer_journal_id = ?", {gone});
+    book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL");
+
+    reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.banking_issues, QStringList({"5010: GL=-£255.00, Trans=-£200.00", "5020: GL=£255.00, Trans=£200.00"}));
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+    ASSERT_EQ(found.ids, QVector<qint64>({gone}));
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
+
+    record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+    EXPECT_TRUE(offered(record).isEmpty()) << offered(record).join("; ").toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 2);
+}
+
+// Books an earlier version could leave behind: transfers without their links, some lines or
+// journals deleted since, journals described otherwise or dated a day later, line amounts
+// changed. Whatever the repair deletes, no bank ends further from its register than it was.
+TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
+{
+    PurchaseBook book;
+    book.add_rate("EUR", "2025-03-01", 0.882);
+    const qint64 banks[] = {book.add_bank_account("Current", PurchaseBook::current_account()),
+                            book.add_bank_account("Savings", PurchaseBook::savings_account()),
+                            book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR")};
+    int deleted = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        // One commit per book: the transfers' own transactions nest in it.
+        TransactionScope writing(book.db());
+        // Each seed's book starts without transfers.
+        book.db().execute("DELETE FROM bank_transactions");
+        book.db().execute("DELETE FROM journal_entry_lines");
+        book.db().execute("DELETE FROM journal_entries");
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int i = 0; i < 8; ++i) {
+            const int from = pick(3);
+            const int to = (from + 1 + pick(2)) % 3;
+            banking::TransferInput input;
+            input.from_account = banks[from];
+            input.to_account = banks[to];
+            input.date_text = pick(2) ? "10/03/2025" : "11/03/2025";
+            input.amount = QVector<double>({100.0, 55.0, 20.0})[pick(3)];
+            input.rate_text = from == 2 ? "0.8500" : to == 2 ? "1.1700" : "";
+            input.description = pick(2) ? "Twin" : "Sweep";
+            const banking::TransferOutcome made = banking::make_transfer(book.db(), input);
+            ASSERT_TRUE(made.ok) << made.message.toStdString();
+            const QVariantList journal{made.journal_id};
+            const QString its_lines = "transfer_journal_id = ?";
+            switch (pick(9)) {
+            case 0: book.db().execute("DELETE FROM bank_transactions WHERE " + its_lines, journal); break;
+            case 1: book.db().execute("DELETE FROM bank_transactions WHERE amount < 0 AND " + its_lines, journal); break;
+            case 2: book.db().execute("DELETE FROM bank_transactions WHERE amount > 0 AND " + its_lines, journal); break;
+            case 3: book.db().execute("UPDATE journal_entries SET description = description || ' (old)' WHERE id = ?", journal); break;
+            case 4: book.db().execute("UPDATE journal_entries SET entry_date = date(entry_date, '+1 day') WHERE id = ?", journal); break;
+            case 5:
+                book.db().execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?", journal);
+                book.db().execute("DELETE FROM journal_entries WHERE id = ?", journal);
+                break;
+            case 6: book.db().execute("UPDATE bank_transactions SET amount = amount * 0.6 WHERE amount < 0 AND " + its_lines, journal); break;
+            default: break;
+            }
+            if (pick(4) != 0)
+                book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE " + its_lines, journal);
+        }
+        writing.commit();
+        QHash<QString, double> before;
+        for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
+            before.insert(agreement.code, agreement.difference());
+
+        const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+        deleted += reports::delete_orphan_interbank_journals(book.db(), found).done;
+
+        for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
+            EXPECT_LE(std::fabs(agreement.difference()), std::fabs(before.value(agreement.code)) + 1e-6)
+                << agreement.code.toStdString() << ": " << before.value(agreement.code) << " before, "
+                << agreement.difference() << " after";
+    }
+    // The books hold orphans the repair takes.
+    EXPECT_GT(deleted, 0);
+}
+
 TEST_F(LinkedTransferVerificationTest, OfUnlinkedLinesOnlyOnePerJournalLegTakesTheTransfersAccount)
 {
     // An older book's transfer that could not be paired, its leg on the current account entered twice.
@@ -795,6 +998,20 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
     }
     // No transfer journal carries the line: it posts against suspense.
     EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "2045");
+}
+
+TEST_F(VerificationPageTest, AReportWithABankOffItsRegisterHasTheWarningIcon)
+{
+    book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
+    ScriptedUserInteraction ui;
+    ui.close_choice();
+
+    page_ui().verify_btn()->click();
+
+    const auto choices = ui.calls_of(Kind::Choice);
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(choices.first().text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << choices.first().text.toStdString();
 }
 
 TEST_F(VerificationPageTest, DeletingOrphansAndDuplicatesAsksFirstWithNoAsTheDefault)

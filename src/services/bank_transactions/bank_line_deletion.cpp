@@ -228,11 +228,17 @@ namespace {
 // Only what surely belongs to an unlinked line goes with it: any other side or journal it had
 // stays for the user to see (Verify System lists it).
 const QString kUnlinkedQuestion =
-    QStringLiteral("This line has no link to the other side or the journal of an interbank transfer: only this line "
-                   "will be deleted, and any such other side or journal is left as it is.");
+    banking_texts::without_transfer_link(QStringLiteral("This line has")) +
+    QStringLiteral("only this line will be deleted, and any such other side or journal is left as it is.");
 const QString kUnlinkedAnswer =
-    QStringLiteral("This line had no link to the other side or the journal of an interbank transfer: any such other "
-                   "side or journal was left as it is. Verify System shows what stays.");
+    banking_texts::without_transfer_link(QStringLiteral("This line had")) + banking_texts::transfer_left_as_it_was;
+
+// "1 line has", "3 lines have"; "had" for both once deleted.
+QString counted_lines(int count, bool deleted)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" line ") : QStringLiteral(" lines ")) +
+           (deleted ? QStringLiteral("had") : count == 1 ? QStringLiteral("has") : QStringLiteral("have"));
+}
 
 int unlinked_count(const QVector<LineDeletion>& lines)
 {
@@ -276,10 +282,9 @@ QString bulk_deletion_question(const BankDeletionPlan& plan)
         text += QStringLiteral("\n\nDetected ") + QString::number(other_sides) +
                 QStringLiteral(" linked interbank transfer(s). The opposite side will also be deleted.");
     if (const int unlinked = unlinked_count(plan.lines))
-        text += QStringLiteral("\n\n") + QString::number(unlinked) +
-                QStringLiteral(" line(s) have no link to the other side or the journal of an interbank transfer: "
-                               "only the line(s) will be deleted, and any such other side or journal is left as it "
-                               "is.");
+        text += QStringLiteral("\n\n") + banking_texts::without_transfer_link(counted_lines(unlinked, false)) +
+                (unlinked == 1 ? QStringLiteral("only that line") : QStringLiteral("only those lines")) +
+                QStringLiteral(" will be deleted, and any such other side or journal is left as it is.");
     return text;
 }
 
@@ -347,10 +352,9 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
             text += QStringLiteral("\n\n") + QString::number(outcome.transfer_journals) +
                     QStringLiteral(" interbank transfer journal entry/entries also deleted.");
         if (outcome.unlinked_transfers > 0)
-            text += QStringLiteral("\n\n") + QString::number(outcome.unlinked_transfers) +
-                    QStringLiteral(" line(s) had no link to the other side or the journal of an interbank transfer: "
-                                   "any such other side or journal was left as it is. Verify System shows what "
-                                   "stays.");
+            text += QStringLiteral("\n\n") +
+                    banking_texts::without_transfer_link(counted_lines(outcome.unlinked_transfers, true)) +
+                    banking_texts::transfer_left_as_it_was;
     } else {
         text = QStringLiteral("Transaction deleted!");
         const LineDeletion& line = plan.lines.first();

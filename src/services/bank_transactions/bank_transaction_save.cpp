@@ -289,6 +289,7 @@ Context bank_context(DatabaseService& db, qint64 bank_account_id)
 std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, BankTransactionPlan& plan)
 {
     const TransferSides sides = find_transfer(db, plan.id);
+    plan.unlinked_transfer = !sides.linked;
     plan.other_side = sides.other_side;
     if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
         return error_box(QStringLiteral("This transaction is one side of an interbank transfer: its amount and nominal "
@@ -432,6 +433,20 @@ UserMessage failure_message(SaveStep step, const QString& error)
                                  QStringLiteral("An error occurred while processing transaction:\n") + error);
 }
 
+// "Transaction updated!", and for a transfer's line without its link whose date or amount moved,
+// that it moved alone: the register and the ledger may now differ, as after its deletion.
+QString updated_text(const BankTransactionPlan& plan)
+{
+    QString text = QStringLiteral("Transaction updated!");
+    if (!plan.unlinked_transfer || !(plan.date_changed || plan.amount_changed))
+        return text;
+    const QString moved = plan.date_changed && plan.amount_changed ? QStringLiteral("its new date and amount were")
+                          : plan.date_changed                      ? QStringLiteral("its new date was")
+                                                                   : QStringLiteral("its new amount was");
+    return text + QStringLiteral("\n\n") + banking_texts::without_transfer_link(QStringLiteral("This line has")) +
+           moved + QStringLiteral(" saved on this line alone, and ") + banking_texts::transfer_left_as_it_was;
+}
+
 }  // namespace
 
 BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTransactionPlan& plan)
@@ -504,8 +519,8 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
         return outcome;
     }
     outcome.ok = true;
-    outcome.answer(UserMessage::information(
-        QStringLiteral("Success"), plan.is_edit ? QStringLiteral("Transaction updated!") : QStringLiteral("Transaction added!")));
+    outcome.answer(UserMessage::information(QStringLiteral("Success"), plan.is_edit ? updated_text(plan)
+                                                                                    : QStringLiteral("Transaction added!")));
     return outcome;
 }
 

@@ -73,6 +73,8 @@ struct BankTransactionPlan {
     bool nominal_changed = false;
     // The edited line was one side of a transfer (no nominal code, or 5001).
     bool interbank = false;
+    // Such a line without the link to its transfer: it changes alone, and the answer says so.
+    bool unlinked_transfer = false;
     std::optional<Record> other_side;
     std::optional<qint64> transfer_journal;
 

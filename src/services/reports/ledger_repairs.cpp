@@ -11,6 +11,7 @@
 #include "ledger/year_end_closing.h"
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_journal.h"
+#include "services/reports/bank_agreement.h"
 #include "services/reports/settlement_journals.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
@@ -21,6 +22,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -321,62 +323,30 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
     }
 }
 
-RepairSearch find_orphan_interbank_journals(DatabaseService& db)
-{
-    const QString transfer_journals =
-        ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("TRF-"));
-    // The unlinked inter-bank lines of the days that have transfer journals: a linked line stands
-    // for its own transfer's journal alone.
-    QSet<QString> lines;
-    db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
-                                 "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
-                                 "WHERE ") +
-                      schema::unlinked_transfer_lines_condition() +
-                      QStringLiteral(" AND b.coa_code IS NOT NULL AND t.transaction_date IN "
-                                     "(SELECT entry_date FROM journal_entries WHERE id IN (") +
-                      transfer_journals + QStringLiteral("))"),
-                  {}, [&](const RowView& row) {
-                      if (row.real(3) != 0.0)
-                          lines.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
-                  });
-    // The chart codes of the banks whose lines link to each transfer journal.
-    QHash<qint64, QStringList> linked;
-    db.query_each(QStringLiteral("SELECT t.transfer_journal_id, TRIM(IFNULL(b.coa_code, '')) FROM bank_transactions t "
-                                 "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
-                                 "WHERE t.transfer_journal_id IN (") +
-                      transfer_journals + QLatin1Char(')'),
-                  {}, [&](const RowView& row) { linked[row.integer(0)] << row.text(1); });
+namespace {
 
-    const QString closing = latest_closing(db);
-    RepairSearch found;
-    struct Journal {
-        qint64 id = -1;
-        QString date;
-        QString reference;
-        QStringList remaining;  // chart codes whose bank line is still there
-        bool orphaned = false;
-        const QStringList* linked = nullptr;  // the codes of the lines that link to it
-    } journal;
-    const auto finish = [&] {
-        if (journal.id < 0 || !journal.orphaned)
-            return;
-        // A line still links to it, wherever that line now is.
-        if (journal.linked && journal.remaining.isEmpty())
-            journal.remaining = *journal.linked;
-        if (is_closed(journal.date, closing)) {
-            ++found.closed;
-        } else if (!journal.remaining.isEmpty()) {
-            // Its journal is the only posting of the leg that is left.
-            found.refused << journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) +
-                                 QStringLiteral("): the bank transaction of its line on ") +
-                                 journal.remaining.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" still exists, and deleting the journal would take it out of the "
-                                                "ledger. Delete or re-enter the transfer in Banking.");
-        } else {
-            found.ids.append(journal.id);
-        }
-    };
-    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, l.account_code, "
+// A transfer journal's figure on one bank's chart code: debit less credit, in the home currency.
+struct JournalLeg {
+    QString code;  // trimmed
+    double figure = 0.0;
+    bool present = false;  // a bank line stands for it, or could
+};
+
+struct TransferJournal {
+    qint64 id = 0;
+    QString date;
+    QString description;
+    QString reference;
+    QVector<JournalLeg> legs;
+    const QStringList* linked = nullptr;  // the chart codes of the lines that link to it
+};
+
+// The "TRF-" journals' legs on bank chart codes, in id order.
+QVector<TransferJournal> transfer_journals_with_legs(DatabaseService& db, const QString& transfer_journals,
+                                                     const QHash<qint64, QStringList>& linked)
+{
+    QVector<TransferJournal> journals;
+    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, TRIM(l.account_code), "
                                  "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.reference "
                                  "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                  "WHERE e.id IN (") +
@@ -385,28 +355,200 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
                                      "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
                                      "ORDER BY e.id, l.id"),
                   {}, [&](const RowView& row) {
-                      if (row.integer(0) != journal.id) {
-                          finish();
-                          journal = Journal();
+                      if (journals.isEmpty() || journals.last().id != row.integer(0)) {
+                          TransferJournal journal;
                           journal.id = row.integer(0);
                           journal.date = row.text(1);
+                          journal.description = row.text(2).trimmed();
                           journal.reference = row.text(5);
                           const auto links = linked.constFind(journal.id);
                           if (links != linked.constEnd())
                               journal.linked = &*links;
+                          journals.append(journal);
                       }
-                      const double amount = row.real(4);
-                      if (std::fabs(amount) < 0.001)
-                          return;
-                      const bool stood_for =
-                          journal.linked ? journal.linked->contains(row.text(3).trimmed())
-                                         : lines.contains(leg_key(row.text(3), row.text(1), row.text(2), amount > 0));
-                      if (stood_for)
-                          journal.remaining << row.text(3).trimmed();
+                      QVector<JournalLeg>& legs = journals.last().legs;
+                      const QString code = row.text(3);
+                      const auto leg = std::find_if(legs.begin(), legs.end(),
+                                                    [&](const JournalLeg& l) { return l.code == code; });
+                      if (leg == legs.end())
+                          legs.append({code, row.real(4)});
                       else
-                          journal.orphaned = true;
+                          leg->figure += row.real(4);
                   });
-    finish();
+    for (TransferJournal& journal : journals)
+        journal.legs.erase(std::remove_if(journal.legs.begin(), journal.legs.end(),
+                                          [](const JournalLeg& leg) { return std::fabs(leg.figure) < 0.001; }),
+                           journal.legs.end());
+    return journals;
+}
+
+// The unlinked inter-bank lines of a bank chart code, day and direction (day_key).
+struct UnlinkedLine {
+    QString description;  // trimmed
+    double amount = 0.0;  // in the bank's currency
+    bool foreign = false;
+    bool claimed = false;
+};
+
+QString day_key(const QString& code, const QString& date, bool money_in)
+{
+    return code + QLatin1Char('\x1f') + date + QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
+}
+
+// Whether the bank's ledger is off its register in the leg's direction by at least the leg's
+// figure (give or take the banking check's 0.02): deleting the journal then brings it no further
+// from its register.
+bool ledger_off_by(double difference, double figure)
+{
+    constexpr double kTolerance = 0.02 + 1e-9;
+    return difference * figure > 0 && std::fabs(difference) > kTolerance &&
+           std::fabs(figure) <= std::fabs(difference) + kTolerance;
+}
+
+QString left_alone_reason(const TransferJournal& journal, const QStringList& codes)
+{
+    return journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) +
+           QStringLiteral("): the bank transaction of its line on ") + codes.join(QStringLiteral(", ")) +
+           QStringLiteral(" still exists, and deleting the journal would take it out of the ledger. Delete or "
+                          "re-enter the transfer in Banking.");
+}
+
+}  // namespace
+
+RepairSearch find_orphan_interbank_journals(DatabaseService& db)
+{
+    const QString transfer_journals =
+        ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("TRF-"));
+    // The chart codes of the banks whose lines link to each transfer journal.
+    QHash<qint64, QStringList> linked;
+    db.query_each(QStringLiteral("SELECT t.transfer_journal_id, TRIM(IFNULL(b.coa_code, '')) FROM bank_transactions t "
+                                 "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                 "WHERE t.transfer_journal_id IN (") +
+                      transfer_journals + QLatin1Char(')'),
+                  {}, [&](const RowView& row) { linked[row.integer(0)] << row.text(1); });
+    QVector<TransferJournal> journals = transfer_journals_with_legs(db, transfer_journals, linked);
+
+    const QString closing = latest_closing(db);
+    RepairSearch found;
+    // A journal lines link to stands for those lines alone and is never deleted: one that lost a
+    // line is left alone while another of its lines remains, wherever that line now is.
+    QVector<TransferJournal*> unlinked;
+    for (TransferJournal& journal : journals) {
+        if (!journal.linked) {
+            unlinked.append(&journal);
+            continue;
+        }
+        QStringList remaining;
+        bool orphaned = false;
+        for (const JournalLeg& leg : qAsConst(journal.legs)) {
+            if (journal.linked->contains(leg.code))
+                remaining << leg.code;
+            else
+                orphaned = true;
+        }
+        if (!orphaned)
+            continue;
+        if (is_closed(journal.date, closing))
+            ++found.closed;
+        else
+            found.refused << left_alone_reason(journal, remaining.isEmpty() ? *journal.linked : remaining);
+    }
+    if (unlinked.isEmpty())
+        return found;
+
+    // An unlinked journal may be any unlinked inter-bank line's of its banks, day and direction.
+    // Each leg takes a line of its description, of its figure first, one line each (the journals
+    // of twins look alike). A line no leg took could still be a journal's own whose text was
+    // changed since: a home-currency line of the leg's figure, or a foreign line at any figure (the
+    // day's rate may have been stored anew since).
+    QHash<QString, QVector<UnlinkedLine>> lines;
+    const CurrencyConverter converter(db);
+    db.query_each(QStringLiteral("SELECT TRIM(b.coa_code), t.transaction_date, t.description, t.amount, "
+                                 "TRIM(IFNULL(b.currency, '')) FROM bank_transactions t "
+                                 "JOIN bank_accounts b ON b.id = t.bank_account_id WHERE ") +
+                      schema::unlinked_transfer_lines_condition() +
+                      QStringLiteral(" AND b.coa_code IS NOT NULL AND t.transaction_date IN "
+                                     "(SELECT entry_date FROM journal_entries WHERE id IN (") +
+                      transfer_journals + QStringLiteral(")) ORDER BY t.id"),
+                  {}, [&](const RowView& row) {
+                      const double amount = row.real(3);
+                      if (amount == 0.0)
+                          return;
+                      lines[day_key(row.text(0), row.text(1), amount > 0)].append(
+                          {row.text(2).trimmed(), amount, !converter.is_home(row.text(4))});
+                  });
+    const auto of_figure = [](const UnlinkedLine& line, const JournalLeg& leg) {
+        return line.foreign || std::fabs(line.amount - leg.figure) < 0.005;
+    };
+    // Passes over the legs in journal order; `take` claims the first line that `fits`, otherwise
+    // the leg is present when any unclaimed line fits.
+    const auto pass = [&](bool take, const auto& fits) {
+        for (TransferJournal* journal : qAsConst(unlinked)) {
+            for (JournalLeg& leg : journal->legs) {
+                auto day = lines.find(day_key(leg.code, journal->date, leg.figure > 0));
+                if (leg.present || day == lines.end())
+                    continue;
+                for (UnlinkedLine& line : *day) {
+                    if (line.claimed || !fits(line, leg, *journal))
+                        continue;
+                    leg.present = true;
+                    line.claimed = take;
+                    break;
+                }
+            }
+        }
+    };
+    pass(true, [&](const UnlinkedLine& line, const JournalLeg& leg, const TransferJournal& journal) {
+        return line.description == journal.description && of_figure(line, leg);
+    });
+    pass(true, [](const UnlinkedLine& line, const JournalLeg&, const TransferJournal& journal) {
+        return line.description == journal.description;
+    });
+    pass(false, [&](const UnlinkedLine& line, const JournalLeg& leg, const TransferJournal&) {
+        return of_figure(line, leg);
+    });
+
+    // How far each bank's ledger is off its register, read only when a journal may have lost a
+    // line; its deletions are taken off as they are decided, so no bank ends further off.
+    std::optional<QHash<QString, double>> off;
+    for (TransferJournal* journal : qAsConst(unlinked)) {
+        QStringList present;
+        QVector<const JournalLeg*> missing;
+        for (const JournalLeg& leg : qAsConst(journal->legs)) {
+            if (leg.present)
+                present << leg.code;
+            else
+                missing << &leg;
+        }
+        if (missing.isEmpty())
+            continue;
+        if (!off) {
+            off.emplace();
+            QHash<QString, double> ledgers;
+            for (const BankAgreement& bank : bank_agreement(db)) {
+                const QString code = bank.code.trimmed();
+                ledgers.insert(code, bank.ledger);
+                (*off)[code] -= bank.lines;
+            }
+            for (auto it = ledgers.cbegin(); it != ledgers.cend(); ++it)
+                (*off)[it.key()] += it.value();
+        }
+        const bool shows = std::all_of(missing.cbegin(), missing.cend(), [&](const JournalLeg* leg) {
+            return ledger_off_by(off->value(leg->code), leg->figure);
+        });
+        if (!shows)
+            continue;
+        if (is_closed(journal->date, closing)) {
+            ++found.closed;
+        } else if (!present.isEmpty()) {
+            // Its journal is the only posting of the leg that is left.
+            found.refused << left_alone_reason(*journal, present);
+        } else {
+            found.ids.append(journal->id);
+            for (const JournalLeg* leg : qAsConst(missing))
+                (*off)[leg->code] -= leg->figure;
+        }
+    }
     return found;
 }
 

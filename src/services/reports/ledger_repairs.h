@@ -46,13 +46,15 @@ struct RepairSearch {
     QStringList refused;
 };
 
-// "TRF-" journals with a line on a bank's chart code that no bank line stands for. A journal
-// lines link to is stood for on the chart codes of those lines' banks; any other by an unlinked
-// inter-bank line (nominal 5001 or none) of that bank, dated on the journal's date, with its
-// description and direction. Amounts are not compared: across currencies the two legs are valued
-// at different rates. Only a journal no line links to and none of whose bank lines remain may go:
-// one whose other leg still exists is the only posting of that leg, so it is refused with the
-// reason.
+// "TRF-" journals with a line on a bank's chart code that no bank line stands for. A journal lines
+// link to stands for those lines alone and is never deleted: one that lost a line is left alone
+// with the reason while another of its lines remains. Any other journal goes only when no unlinked
+// inter-bank line (nominal 5001 or none) of its banks, date and direction could be its own (lines
+// of its description are taken one per leg; one no journal took counts at the leg's figure, or at
+// any figure in a foreign currency), and each of those banks' ledgers is off its register in the
+// leg's direction by at least the leg's figure: each deletion found is taken off those
+// differences, so after the repair no bank is further from its register, and a book whose banks
+// all equal their registers has none. One whose other lines remain is left alone with the reason.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
 QString orphan_interbank_question(int count);
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);

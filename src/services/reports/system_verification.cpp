@@ -3,27 +3,19 @@
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "core/reference_match.h"
-#include "core/rounding.h"
 #include "ledger/account_lookups.h"
-#include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
-#include "ledger/receipt_payment_exclusion.h"
-#include "ledger/year_end_closing.h"
-#include "services/banking/transfer_links.h"
+#include "services/reports/bank_agreement.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
 #include "services/sales/debtors_report.h"
 #include "storage/database.h"
-#include "storage/sql_marks.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QPair>
-#include <QSet>
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -56,210 +48,14 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
     }
 }
 
-// A foreign bank account with a chart code.
-struct ForeignBank {
-    QString code;  // trimmed
-    QString stored_code;
-    const CurrencyConverter::DayRates* rates = nullptr;
-};
-
-// A journal on a foreign bank's chart code, which may carry one of that bank's lines.
-struct CarryingJournal {
-    qint64 id = 0;
-    QString code;  // trimmed
-    QString reference;
-    QString description;
-    double amount = 0.0;      // debit less credit on the code, in the home currency
-    bool settlement = false;  // a receipt's or payment's journal by its reference
-    bool linked = false;      // a bank line's transfer link names it: it carries that line alone
-    bool used = false;
-};
-
-// A foreign bank's line that a journal of its own may carry: a receipt's or payment's line, or a
-// leg of a transfer.
-struct CarriedLine {
-    qint64 account = 0;
-    QString code;  // trimmed
-    QString key;  // chart code and date
-    QString description;
-    bool settlement = false;
-    QString number;  // the receipt or payment it names; empty for none
-    qint64 journal = 0;  // the transfer journal its link names; 0 for none
-    double at_day_rate = 0.0;
-};
-
-QString carrying_key(const QString& code, const QString& date)
-{
-    return code + QLatin1Char('\x1f') + date;
-}
-
-// The journal that carries the line, as the ledger leaves the line to it: a receipt or payment
-// journal of the day naming its number (any, for a line naming none), or the transfer journal of
-// the day described as the line (one whose reference begins "TRF-" first, else the newest). Each
-// journal carries one line of a bank. A line's transfer link names its journal; a journal a link
-// names carries no other line.
-CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals,
-                                  const QHash<QPair<qint64, QString>, CarryingJournal*>& linked,
-                                  const CarriedLine& line)
-{
-    if (line.journal != 0) {
-        CarryingJournal* journal = linked.value({line.journal, line.code});
-        return journal && !journal->used ? journal : nullptr;
-    }
-    auto found = journals.find(line.key);
-    if (found == journals.end())
-        return nullptr;
-    for (CarryingJournal& journal : *found) {
-        if (journal.used || journal.linked)
-            continue;
-        const bool matches =
-            line.settlement ? journal.settlement &&
-                                  (line.number.isEmpty() || contains_reference(journal.reference, line.number))
-                            : journal.description == line.description;
-        if (matches)
-            return &journal;
-    }
-    return nullptr;
-}
-
-// What the books hold for each foreign bank's lines up to To, in the home currency. The ledger
-// posts a plain line at its day's rate; a receipt's, payment's or transfer's line it leaves to its
-// own journal, which stays at the rate it was posted at (a rate typed on the receipt, or the day's
-// rate when the transfer was made, whatever rates are stored for that day later). So such a line
-// counts at its journal's figure on the bank, and at its day's rate when that journal is missing
-// (which the ledger then lacks); a journal counts for one line only, so a line entered twice
-// shows. A transfer's linked line counts at its own journal's figure, which no other line takes.
-// Keyed by bank account.
-QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter& converter,
-                                          const QHash<qint64, ForeignBank>& banks, const QString& to_date)
-{
-    QHash<qint64, double> values;
-    if (banks.isEmpty())
-        return values;
-    QVector<CarriedLine> carried;
-    QVariantList line_params = sql_params(banks.keys());
-    line_params.append(to_date);
-    // Through the index on account and date: the foreign accounts' lines are a part of the book.
-    db.query_each(QStringLiteral("SELECT bank_account_id, amount, transaction_date, description, nominal_code, "
-                                 "IFNULL(transfer_journal_id, 0) FROM bank_transactions WHERE bank_account_id IN (") +
-                      sql_marks(banks.size()) + QStringLiteral(") AND transaction_date <= ?"),
-                  line_params, [&](const RowView& row) {
-                      const qint64 account = row.integer(0);
-                      const ForeignBank bank = banks.value(account);
-                      const double at_day_rate = converter.convert(row.real(1), *bank.rates, row.utf8(2));
-                      const QString description = row.text(3);
-                      const bool transfer = banking::is_interbank_nominal(row.value(4));
-                      const bool settlement = !transfer && is_receipt_or_payment_description(description);
-                      if (!transfer && !settlement) {
-                          values[account] += at_day_rate;
-                          return;
-                      }
-                      carried.append({account, bank.code, carrying_key(bank.code, row.text(2)), description,
-                                      settlement,
-                                      settlement ? receipt_payment_document_number(description) : QString(),
-                                      transfer ? row.integer(5) : 0, at_day_rate});
-                  });
-    if (carried.isEmpty())
-        return values;
-
-    // The journals on those codes up to To, by code and day.
-    QSet<QString> codes;
-    for (const ForeignBank& bank : banks)
-        codes << bank.code << bank.stored_code;
-    QVariantList params = sql_params(codes);
-    params.append(to_date);
-    QHash<QString, QVector<CarryingJournal>> journals;
-    // A journal's lines on one code add up to its figure there.
-    QHash<QPair<qint64, QString>, int> placed;
-    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.reference, e.description, TRIM(l.account_code), "
-                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.id IN (SELECT transfer_journal_id "
-                                 "FROM bank_transactions WHERE transfer_journal_id IS NOT NULL) "
-                                 "FROM journal_entry_lines l "
-                                 "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE l.account_code IN (") +
-                      sql_marks(codes.size()) + QStringLiteral(") AND e.entry_date <= ?"),
-                  params, [&](const RowView& row) {
-                      const QString key = carrying_key(row.text(4), row.text(1));
-                      QVector<CarryingJournal>& day = journals[key];
-                      const QPair<qint64, QString> journal_on_code(row.integer(0), key);
-                      const auto at = placed.constFind(journal_on_code);
-                      if (at != placed.constEnd()) {
-                          day[*at].amount += row.real(5);
-                          return;
-                      }
-                      placed.insert(journal_on_code, day.size());
-                      day.append({row.integer(0), row.text(4), row.text(2), row.text(3), row.real(5),
-                                  receipt_payment_utf8::is_journal_reference(row.utf8(2)), row.integer(6) != 0});
-                  });
-    for (QVector<CarryingJournal>& day : journals)
-        std::sort(day.begin(), day.end(), [](const CarryingJournal& a, const CarryingJournal& b) {
-            const bool a_transfer = a.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive);
-            const bool b_transfer = b.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive);
-            return a_transfer != b_transfer ? a_transfer : a.id > b.id;
-        });
-    // Lines naming their journal first, so that one naming none cannot take another's.
-    std::stable_sort(carried.begin(), carried.end(), [](const CarriedLine& a, const CarriedLine& b) {
-        return (a.settlement && a.number.isEmpty()) < (b.settlement && b.number.isEmpty());
-    });
-    // The linked journals by id and chart code, once the days are in their order.
-    QHash<QPair<qint64, QString>, CarryingJournal*> linked;
-    for (QVector<CarryingJournal>& day : journals)
-        for (CarryingJournal& journal : day)
-            if (journal.linked)
-                linked.insert({journal.id, journal.code}, &journal);
-    for (const CarriedLine& line : carried) {
-        if (CarryingJournal* journal = carrying_journal(journals, linked, line)) {
-            journal->used = true;
-            values[line.account] += journal->amount;
-        } else {
-            values[line.account] += line.at_day_rate;
-        }
-    }
-    return values;
-}
-
-// Each bank account's chart code against its lines up to To: a home-currency account's lines as
-// they are; a foreign one's as the books hold them (foreign_bank_values), with its year-end
-// revaluations.
+// Each bank account's chart code against its lines up to To (bank_agreement).
 void check_banking(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
 {
     try {
-        CurrencyConverter converter(db);
-        struct Account {
-            QString code;
-            bool foreign = false;
-            double sum = 0.0;
-        };
-        QHash<qint64, Account> accounts;
-        QHash<qint64, ForeignBank> foreign;
-        QVector<qint64> order;
-        db.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts "
-                                     "WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"),
-                      {}, [&](const RowView& row) {
-                          const CurrencyConverter::DayRates& rates = converter.day_rates(row.text(2).trimmed());
-                          accounts.insert(row.integer(0), {row.text(1), !rates.is_home});
-                          if (!rates.is_home)
-                              foreign.insert(row.integer(0), {row.text(1).trimmed(), row.text(1), &rates});
-                          order.append(row.integer(0));
-                      });
-        db.query_each(
-            QStringLiteral("SELECT bank_account_id, amount FROM bank_transactions WHERE transaction_date <= ?"),
-            {record.to_date}, [&](const RowView& row) {
-                auto account = accounts.find(row.integer(0));
-                if (account != accounts.end() && !account->foreign)
-                    account->sum += round_money(row.real(1));
-            });
-        const QHash<qint64, double> foreign_values = foreign_bank_values(db, converter, foreign, record.to_date);
-        // A foreign bank's ledger holds its year-end revaluations besides its lines.
-        const QHash<QString, double> revaluations = posted_revaluations(db, record.to_date);
-        for (const qint64 id : order) {
-            Account& account = accounts[id];
-            if (account.foreign)
-                account.sum = foreign_values.value(id) + revaluations.value(account.code.trimmed());
-            const double gl = balances.value(account.code.trimmed());
-            if (std::fabs(gl - account.sum) > 0.02 + 1e-9)
-                record.banking_issues << account.code + QStringLiteral(": GL=") +
-                                             format_money(gl, record.symbol) + QStringLiteral(", Trans=") +
-                                             format_money(account.sum, record.symbol);
+        for (const BankAgreement& bank : bank_agreement(db, balances, record.to_date)) {
+            if (!bank.agrees())
+                record.banking_issues << bank.code + QStringLiteral(": GL=") + format_money(bank.ledger, record.symbol) +
+                                             QStringLiteral(", Trans=") + format_money(bank.lines, record.symbol);
         }
     } catch (const std::exception& error) {
         record.banking_issues.clear();
@@ -284,6 +80,18 @@ bool VerificationRecord::tb_balanced() const
 bool VerificationRecord::bs_balanced() const
 {
     return balance_sheet && balance_sheet->difference() <= 0.02 + 1e-9;
+}
+
+bool VerificationRecord::debtors_agree() const
+{
+    return debtors_error.isEmpty() && (!debtors_checked || std::fabs(debtors_gl - debtors_calculated) < 0.01);
+}
+
+bool VerificationRecord::integrity_good() const
+{
+    return gl_balanced() && tb_balanced() && bs_balanced() && debtors_agree() && orphaned_journal_lines == 0 &&
+           missing_nominal_count == 0 && receipts_without_journal == 0 && payments_without_journal == 0 &&
+           banking_error.isEmpty() && banking_issues.isEmpty() && orphan_count() == 0;
 }
 
 namespace {
@@ -466,15 +274,14 @@ void add_ledger_agreement_lines(QStringList& lines, const VerificationRecord& re
     if (!record.debtors_error.isEmpty()) {
         lines << kIndent + QStringLiteral("⚠ Could not verify Sales Ledger: ") + record.debtors_error;
     } else if (record.debtors_checked) {
-        const double difference = std::fabs(record.debtors_gl - record.debtors_calculated);
-        if (difference < 0.01)
+        if (record.debtors_agree())
             lines << kIndent + QStringLiteral("✓ Sales Ledger Debtors matches GL: ") +
                          format_money(record.debtors_gl, symbol);
         else
             lines << kIndent + QStringLiteral("✗ Sales Ledger Debtors mismatch: GL=") +
                          format_money(record.debtors_gl, symbol) + QStringLiteral(", Calc=") +
                          format_money(record.debtors_calculated, symbol) + QStringLiteral(", Diff=") +
-                         format_money(difference, symbol);
+                         format_money(std::fabs(record.debtors_gl - record.debtors_calculated), symbol);
     }
     if (!record.banking_error.isEmpty())
         lines << kIndent + QStringLiteral("⚠ Could not verify Banking: ") + record.banking_error;

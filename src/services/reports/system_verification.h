@@ -65,7 +65,11 @@ struct VerificationRecord {
     bool tb_balanced() const;
     // A balance sheet that could not be computed does not pass.
     bool bs_balanced() const;
-    bool integrity_good() const { return gl_balanced() && tb_balanced() && bs_balanced(); }
+    // Without a debtors account there is nothing to compare; one that could not be read does not pass.
+    bool debtors_agree() const;
+    // Every check the report shows passes: each line it marks ✗ or ⚠ ("Could not verify …"
+    // included) is a failure.
+    bool integrity_good() const;
 };
 
 // Database errors outside the checks that catch their own reach the caller.
