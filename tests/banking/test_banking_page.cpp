@@ -7,6 +7,7 @@
 #include "support/table_cells.h"
 
 #include "core/app_clock.h"
+#include "services/banking/bank_cards.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_model.h"
@@ -384,6 +385,32 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     EXPECT_TRUE(widgets().selected_transactions().isEmpty());
     EXPECT_EQ(widgets().bulk_action_combo()->currentIndex(), 0);
     EXPECT_EQ(cell(0, Column::Nominal), "3000 - Bank Charges");
+}
+
+// A line without a code posts nothing; given one, it moves the account's ledger balance, which
+// its card shows at once.
+TEST_F(BankingPageTest, ACodeGivenToUncodedLinesMovesTheirCardAtOnce)
+{
+    const qint64 a = book.add_bank_line(current, "2024-01-05", 100.0, QVariant(), "Takings");
+    open_page();
+    page->select_account(current);
+    const QString before = BankingPageDriver::balance_label(card_of(current))->text();
+    click_cell(row_of(a), Column::Tick);
+
+    ScriptedUserInteraction ui;
+    when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& dialog) {
+        QListWidget* list = BankingDialogsDriver::account_list(dialog);
+        QListWidgetItem* item = list->findItems("1000 - Sales", Qt::MatchExactly).first();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        press_ok(dialog.findChild<QDialogButtonBox*>());
+    });
+    page->bulk_assign_nominal_code();
+    ASSERT_EQ(nominal_of(a), LedgerBook::sales()) << ui.transcript().toStdString();
+
+    const BankCardsSummary summary = load_bank_account_cards(db(), "2024-06-30");
+    ASSERT_EQ(summary.cards.first().id, current);
+    EXPECT_NE(card_balance_text(summary.cards.first()), before);
+    EXPECT_EQ(BankingPageDriver::balance_label(card_of(current))->text(), card_balance_text(summary.cards.first()));
 }
 
 TEST_F(BankingPageTest, TheNominalDialogFiltersAndNeedsAChoice)
