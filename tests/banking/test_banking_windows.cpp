@@ -146,7 +146,7 @@ protected:
         const BankCardsSummary summary = load_bank_account_cards(db(), date_to_text(app_clock::now().date()));
         ASSERT_EQ(driver.account_cards().size(), summary.cards.size());
         for (int card = 0; card < summary.cards.size(); ++card)
-            EXPECT_EQ(BankingPageDriver::balance_label(driver.account_cards()[card])->text(),
+            EXPECT_EQ(BankingPageDriver::balance_text(driver.account_cards()[card]),
                       card_balance_text(summary.cards[card]));
         EXPECT_EQ(driver.total_label()->text(), QStringLiteral("Total Cash & Bank: ") + format_money(summary.total, "£"));
     }
