@@ -449,8 +449,7 @@ Please manually review these transactions:
 - Check interbank transfers are correctly posted to other bank accounts
 - Verify forex movements and charges are properly recorded
 - Review Bank and Cash (Control a/c) entries)"));
-    EXPECT_EQ(changes, QStringLiteral(R"(+ bank_line_changes: bank_account_id=1, changes=13
-+ bank_line_day_totals: amount=-130, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=2, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
+    EXPECT_EQ(changes, QStringLiteral(R"(+ bank_line_day_totals: amount=-130, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=2, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
 + bank_line_day_totals: amount=50, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=1000, postings=NULL, transaction_date=2024-02-28
 + bank_line_day_totals: amount=1234.56, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2045, postings=NULL, transaction_date=2024-04-01
 + bank_line_day_totals: amount=-100, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=5490, postings=NULL, transaction_date=2024-04-02
@@ -475,7 +474,6 @@ Please manually review these transactions:
 + bank_transactions: amount=0.01, attachment_path=NULL, balance=550.01, bank_account_id=1, description=Among the days, id=14, nominal_code=1000, transaction_date=2024-03-02, transfer_journal_id=NULL
 + chart_of_accounts: category=Bank & Cash, code=5490, is_active=1, is_customized=0, is_locked=0, is_system=0, is_system_default=0, locked_by_dev=0, name=Bank and Cash (Control a/c), parent_code=NULL, type=Asset
 + sqlite_sequence: name=bank_transactions, seq=14
-- bank_line_changes: bank_account_id=1, changes=3
 - bank_line_day_totals: amount=-120, bank_account_id=1, converted=NULL, credit=NULL, debit=NULL, lines=1, nominal_code=2000, postings=NULL, transaction_date=2024-03-05
 - bank_transactions: amount=500, attachment_path=NULL, balance=500, bank_account_id=1, description=Opening sale, id=1, nominal_code=1000, transaction_date=2024-03-01, transfer_journal_id=NULL
 - bank_transactions: amount=-120, attachment_path=NULL, balance=380, bank_account_id=1, description=Rent, id=2, nominal_code=2000, transaction_date=2024-03-05, transfer_journal_id=NULL

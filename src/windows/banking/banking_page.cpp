@@ -340,7 +340,7 @@ void BankingPage::show_add_account_dialog(const std::optional<BankAccountCard>& 
     user_interaction().information(this, QStringLiteral("Success"), dialog.outcome().message);
     load_accounts();
     // Its chart account too; an edit may change the currency its register shows.
-    announce(BookChange::accounts, account ? ChangedRecords(QSet<qint64>{account->id}) : ChangedRecords());
+    announce(BookChange::accounts, QSet<qint64>{account ? account->id : dialog.outcome().account_id});
 }
 
 void BankingPage::edit_account(const BankAccountCard& account) { show_add_account_dialog(account); }
