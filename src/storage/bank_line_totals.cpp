@@ -160,16 +160,71 @@ const KeptSchema& own_objects()
     return objects;
 }
 
+const char* const kChangesTable = "bank_line_changes";
+
+// One more change to the lines of the account of bank line `l` (NEW or OLD), when `also` holds.
+QString count_change(const QString& l, const QString& also = QStringLiteral("1"))
+{
+    return QStringLiteral("INSERT INTO bank_line_changes (bank_account_id, changes) SELECT %1.bank_account_id, 1 "
+                          "WHERE %1.bank_account_id IS NOT NULL AND %2 ON CONFLICT (bank_account_id) DO UPDATE SET "
+                          "changes = changes + 1; ")
+        .arg(l, also);
+}
+
+// The changes of each account's lines, by what a register reads of them. Not an INTEGER PRIMARY
+// KEY: an account id that is no whole number (another tool's) must not make the write fail.
+const KeptSchema& change_objects()
+{
+    static const KeptSchema objects = [] {
+        KeptSchema list;
+        list.push_back({QStringLiteral("table"), QLatin1String(kChangesTable),
+                        QStringLiteral("CREATE TABLE bank_line_changes (bank_account_id INTEGER NOT NULL UNIQUE, "
+                                       "changes INTEGER NOT NULL)")});
+        const auto add = [&list](const char* name, const QString& event, const QString& body, const QString& when) {
+            const QString text = QString::fromLatin1(name);
+            list.push_back({QStringLiteral("trigger"), text, trigger(text, event, body, when)});
+        };
+        // The stored running balance and the attachment are not among them: the balances are
+        // rewritten after every write, and neither decides which lines a register lists.
+        const QStringList read_columns = {QStringLiteral("bank_account_id"), QStringLiteral("transaction_date"),
+                                          QStringLiteral("description"), QStringLiteral("amount"),
+                                          QStringLiteral("nominal_code")};
+        add("bank_line_changes_insert", QStringLiteral("INSERT ON bank_transactions"), count_change(QStringLiteral("NEW")),
+            QStringLiteral("NEW.bank_account_id IS NOT NULL"));
+        add("bank_line_changes_delete", QStringLiteral("DELETE ON bank_transactions"), count_change(QStringLiteral("OLD")),
+            QStringLiteral("OLD.bank_account_id IS NOT NULL"));
+        add("bank_line_changes_update",
+            QStringLiteral("UPDATE OF %1 ON bank_transactions").arg(read_columns.join(QStringLiteral(", "))),
+            count_change(QStringLiteral("OLD")) +
+                count_change(QStringLiteral("NEW"), QStringLiteral("NEW.bank_account_id IS NOT OLD.bank_account_id")),
+            changed(read_columns));
+        return list;
+    }();
+    return objects;
+}
+
 }  // namespace
 
-QStringList table_names() { return {QLatin1String(kTable)}; }
+QStringList table_names() { return {QLatin1String(kTable), QLatin1String(kChangesTable)}; }
 
 bool is_own_object(const QString& type, const QString& name, const QString& sql)
 {
-    return kept_schema::is_own(own_objects(), type, name, sql);
+    return kept_schema::is_own(own_objects(), type, name, sql) || kept_schema::is_own(change_objects(), type, name, sql);
 }
 
-void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_objects()); }
+void drop(SqliteConnection& connection)
+{
+    kept_schema::drop(connection, own_objects());
+    kept_schema::drop(connection, change_objects());
+}
+
+qint64 line_changes(DatabaseService& db, qint64 bank_account_id)
+{
+    qint64 changes = 0;
+    db.query_each(QStringLiteral("SELECT changes FROM bank_line_changes WHERE bank_account_id = ?"), {bank_account_id},
+                  [&changes](const RowView& row) { changes = row.integer(0); });
+    return changes;
+}
 
 namespace {
 
@@ -245,6 +300,12 @@ void ensure(DatabaseService& db)
                         QStringLiteral("Adding the bank line day totals of the banking page..."),
                         QStringLiteral("Counting this book's bank lines by day for the banking page (once)..."),
                         [&db](OpeningStep& step) { count_bank_lines(db, step); });
+    // Counts from now on: a reader compares two of them, never one with the lines.
+    if (!kept_schema::is_current(db, change_objects())) {
+        TransactionScope scope(db);
+        kept_schema::make_again(db, change_objects());
+        scope.commit();
+    }
 }
 
 }  // namespace bank_line_totals

@@ -27,6 +27,11 @@ class SqliteConnection;
 //   on, and the home currency.
 // A reader takes the rows with figures as they are and works out the few without from their
 // lines; a register's balance is its opening balance and its rows' amounts.
+//
+// Beside it the table bank_line_changes counts, per bank account, the writes to its lines that
+// change what a register lists (a line added, deleted, or its account, day, words, amount or
+// nominal code changed; not its stored running balance), kept by triggers for the same writers:
+// a reading of the register that began at one count is still the account's at the same count.
 namespace bank_line_totals {
 
 // Makes the table and its triggers when missing or not exactly as written here, and counts the
@@ -36,10 +41,13 @@ void ensure(DatabaseService& db);
 // Takes the table and triggers out of a file, for its next opening to make them again.
 void drop(SqliteConnection& connection);
 
+// How many such writes the account's lines have had since the file got the count (0 for none).
+qint64 line_changes(DatabaseService& db, qint64 bank_account_id);
+
 // Whether a schema object (its type, name and stored SQL) is one of these, exactly as made
 // here: a backup may carry them, and nothing else of the kind.
 bool is_own_object(const QString& type, const QString& name, const QString& sql);
-// The table, which a file may lack (made at its next opening).
+// The tables, which a file may lack (made at its next opening).
 QStringList table_names();
 
 }  // namespace bank_line_totals

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
@@ -223,6 +224,75 @@ TEST_F(BankRegisterFreshnessTest, AReadingReadAgainInTheMiddleOfAWriteShowsTheWr
     }
     driver().finish_register_reads();
     expect_book_balances("after the commit");
+}
+
+// Another program's connection to the file: its writes are seen only as commits to the file.
+std::unique_ptr<DatabaseService> other_connection(DatabaseService& db)
+{
+    const QFileInfo file(db.db_path());
+    return std::make_unique<DatabaseService>(file.fileName(), file.absolutePath());
+}
+
+// A setting saved by another connection after each reading of a sorted register of 100,000
+// lines began and before it answered: the first answer shows, as nothing the register reads
+// was written.
+TEST_F(BankRegisterFreshnessTest, ASortedRegisterShowsItsRowsWhileAnotherConnectionWritesTheSettings)
+{
+    db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 99991) "
+                 "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+                 "SELECT ?, date('2020-01-01', '+' || (i % 1500) || ' days'), 'Line ' || i, (i % 97) - 40, '4901' "
+                 "FROM n",
+                 {account});
+    window.show_page(QStringLiteral("banking"));
+    banking().select_account(account);
+    int shown = 0;
+    QObject::connect(&model(), &BankRegisterModel::filled, [&shown] { ++shown; });
+    const std::unique_ptr<DatabaseService> other = other_connection(db());
+
+    driver().transactions_table()->horizontalHeader()->setSortIndicator(Column::Description, Qt::AscendingOrder);
+    for (int write = 0; write < 5; ++write) {
+        ASSERT_TRUE(model().is_reading() || shown > 0);
+        other->set_app_setting(QStringLiteral("other_window_saved"), QString::number(write));
+        model().reader()->wait_until_answered();
+        QCoreApplication::sendPostedEvents(model().reader());
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(model().is_reading());
+    ASSERT_EQ(model().rowCount(), 100000);
+    EXPECT_EQ(model().index(0, Column::Description).data().toString(), QStringLiteral("Interest"));
+}
+
+// Lines added to the account itself by another connection while each reading runs: every answer
+// is shown before the next reading begins, the rows shown stay while it runs, and once the
+// writes stop the last answer is the book's.
+TEST_F(BankRegisterFreshnessTest, UnderSteadyWritesToTheAccountEveryReadingIsShownBeforeTheNextBegins)
+{
+    show_searched_and_sorted();
+    ASSERT_EQ(model().rowCount(), 5);
+    int shown = 0;
+    QObject::connect(&model(), &BankRegisterModel::filled, [&shown] { ++shown; });
+    const std::unique_ptr<DatabaseService> other = other_connection(db());
+
+    window.refresh_current_page();
+    for (int write = 0; write < 4; ++write) {
+        SCOPED_TRACE(write);
+        ASSERT_TRUE(model().is_reading());
+        EXPECT_GE(model().rowCount(), 5);
+        other->execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                       "nominal_code) VALUES (?, '2024-02-01', 'Twin top-up', 7.5, '4901')",
+                       {account});
+        banking::_recalculate_balances_for_account(*other, account, QStringLiteral("2024-02-01"));
+        model().reader()->wait_until_answered();
+        QCoreApplication::sendPostedEvents(model().reader());
+        EXPECT_EQ(shown, write + 1);
+        EXPECT_GE(model().rowCount(), 5 + write);
+    }
+    // Read again once more: the last write landed while the last answer was read.
+    ASSERT_TRUE(model().is_reading());
+    driver().finish_register_reads();
+    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(model().rowCount(), 9);
+    expect_book_balances("once the writes stopped");
 }
 
 }  // namespace

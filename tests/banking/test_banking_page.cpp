@@ -7,6 +7,7 @@
 #include "support/table_cells.h"
 
 #include "core/app_clock.h"
+#include "services/banking/bank_cards.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_model.h"
@@ -148,7 +149,7 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
     for (const auto& c : cards) {
         ClickableCard* card = card_of(c.id);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(BankingPageDriver::balance_label(card)->text(), c.text);
+        EXPECT_EQ(BankingPageDriver::balance_text(card), c.text);
         EXPECT_TRUE(BankingPageDriver::balance_label(card)->styleSheet().contains(c.colour)) << c.text.toStdString();
     }
     EXPECT_EQ(card_of(overdrawn)->findChild<QLabel*>("coa_label")->text(), "CoA: Not assigned");
@@ -182,6 +183,39 @@ TEST_F(BankingPageTest, TheGridFollowsThePageWidth)
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(widgets().cards_grid()->spacing(), 15);
+}
+
+// Seven-digit balances on cards three to a row (a page of a 1024-wide window): each label shows
+// its whole text, on a second line when the card is too narrow for one, and the card is tall
+// enough for it. Measured with the font each label has, whatever the platform's.
+TEST_F(BankingPageTest, SevenDigitBalancesShowWholeOnNarrowCards)
+{
+    book.add_bank_line(current, "2024-01-05", -9897500.0, LedgerBook::rent(), "Premises");
+    const qint64 overdrawn = book.add_bank_account("Overdrawn Business Reserve", QString());
+    book.add_bank_line(overdrawn, "2024-01-05", -9999999.99, QVariant(), "Cheque");
+    open_page();
+    page->resize(810, 700);
+    // The layouts settle: a line broken in two asks its card for more height.
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    ASSERT_EQ(bank_card_grid_shape(page->width()).columns, 3);
+
+    for (const qint64 id : {current, overdrawn}) {
+        ClickableCard* card = card_of(id);
+        ASSERT_NE(card, nullptr);
+        QLabel* balance = BankingPageDriver::balance_label(card);
+        const QString line = BankingPageDriver::balance_text(card);
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_TRUE(line.endsWith(id == current ? " -£9,897,500.00" : " -£9,999,999.99"));
+        const QFontMetrics metrics(balance->font());
+        const QStringList shown = balance->text().split('\n');
+        // The amount stays whole, sign and all, whatever line it is on.
+        EXPECT_TRUE(shown.last().endsWith(line.mid(line.lastIndexOf(' ') + 1)));
+        for (const QString& shown_line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(shown_line), balance->contentsRect().width());
+        EXPECT_GE(balance->height(), balance->sizeHint().height());
+        EXPECT_LE(balance->geometry().bottom(), card->contentsRect().bottom());
+    }
 }
 
 // "87/65/4321" typed into the register's date filter is marked and refused as the dashboard
@@ -384,6 +418,32 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     EXPECT_TRUE(widgets().selected_transactions().isEmpty());
     EXPECT_EQ(widgets().bulk_action_combo()->currentIndex(), 0);
     EXPECT_EQ(cell(0, Column::Nominal), "3000 - Bank Charges");
+}
+
+// A line without a code posts nothing; given one, it moves the account's ledger balance, which
+// its card shows at once.
+TEST_F(BankingPageTest, ACodeGivenToUncodedLinesMovesTheirCardAtOnce)
+{
+    const qint64 a = book.add_bank_line(current, "2024-01-05", 100.0, QVariant(), "Takings");
+    open_page();
+    page->select_account(current);
+    const QString before = BankingPageDriver::balance_text(card_of(current));
+    click_cell(row_of(a), Column::Tick);
+
+    ScriptedUserInteraction ui;
+    when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& dialog) {
+        QListWidget* list = BankingDialogsDriver::account_list(dialog);
+        QListWidgetItem* item = list->findItems("1000 - Sales", Qt::MatchExactly).first();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        press_ok(dialog.findChild<QDialogButtonBox*>());
+    });
+    page->bulk_assign_nominal_code();
+    ASSERT_EQ(nominal_of(a), LedgerBook::sales()) << ui.transcript().toStdString();
+
+    const BankCardsSummary summary = load_bank_account_cards(db(), "2024-06-30");
+    ASSERT_EQ(summary.cards.first().id, current);
+    EXPECT_NE(card_balance_text(summary.cards.first()), before);
+    EXPECT_EQ(BankingPageDriver::balance_text(card_of(current)), card_balance_text(summary.cards.first()));
 }
 
 TEST_F(BankingPageTest, TheNominalDialogFiltersAndNeedsAChoice)

@@ -181,6 +181,61 @@ TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndAmountsAndFo
     EXPECT_TRUE(kept_groups(db()).isEmpty());
 }
 
+// The count a register reading compares moves with every write to what a register lists of an
+// account's lines, for that account alone, and with nothing else.
+TEST_F(BankLineTotalsTest, AnAccountsLineChangesCountWhatARegisterListsOfItsLinesAndNothingElse)
+{
+    const qint64 sale = add_line(current, "2025-01-12", 4.0, "1000", "Sale");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        qint64 current_moves;
+        qint64 savings_moves;
+    } writes[] = {
+        {"a line added", [&] { add_line(current, "2025-01-12", 1.0, "1000", "Sale"); }, 1, 0},
+        {"an amount", [&] { db().execute("UPDATE bank_transactions SET amount = 5 WHERE id = ?", {sale}); }, 1, 0},
+        {"a day", [&] { db().execute("UPDATE bank_transactions SET transaction_date = '2025-01-13' WHERE id = ?", {sale}); }, 1, 0},
+        {"the words", [&] { db().execute("UPDATE bank_transactions SET description = 'Big sale' WHERE id = ?", {sale}); }, 1, 0},
+        {"a nominal code", [&] { db().execute("UPDATE bank_transactions SET nominal_code = '4000' WHERE id = ?", {sale}); }, 1, 0},
+        {"every stored running balance", [&] { db().execute("UPDATE bank_transactions SET balance = 99"); }, 0, 0},
+        {"an attachment", [&] { db().execute("UPDATE bank_transactions SET attachment_path = '/tmp/a.pdf' WHERE id = ?", {sale}); }, 0, 0},
+        {"an amount set to itself", [&] { db().execute("UPDATE bank_transactions SET amount = amount"); }, 0, 0},
+        {"a line moved to the other account",
+         [&] { db().execute("UPDATE bank_transactions SET bank_account_id = ? WHERE id = ?", {savings, sale}); }, 1, 1},
+        {"a line of the other account deleted", [&] { db().execute("DELETE FROM bank_transactions WHERE id = ?", {sale}); }, 0, 1},
+        {"a line of an account named by no whole number",
+         [&] {
+             db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount) "
+                          "VALUES ('not an id', '2025-01-12', 'Odd', 3)");
+         },
+         0, 0},
+        {"the accounts, the rates and the settings",
+         [&] {
+             db().execute("UPDATE bank_accounts SET coa_code = '5040', opening_balance = 10 WHERE id = ?", {current});
+             db().execute("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
+                          "VALUES ('USD', 0.8, '2025-01-12')");
+             db().execute("INSERT OR REPLACE INTO app_settings (setting_key, setting_value) VALUES ('x', 'y')");
+         },
+         0, 0},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        const qint64 current_before = bank_line_totals::line_changes(db(), current);
+        const qint64 savings_before = bank_line_totals::line_changes(db(), savings);
+        write.write();
+        EXPECT_EQ(bank_line_totals::line_changes(db(), current) - current_before, write.current_moves);
+        EXPECT_EQ(bank_line_totals::line_changes(db(), savings) - savings_before, write.savings_moves);
+    }
+    // Undone with the transaction that wrote it.
+    const qint64 before = bank_line_totals::line_changes(db(), current);
+    {
+        TransactionScope scope(db());
+        add_line(current, "2025-01-12", 1.0, "1000", "Sale");
+        EXPECT_EQ(bank_line_totals::line_changes(db(), current), before + 1);
+    }
+    EXPECT_EQ(bank_line_totals::line_changes(db(), current), before);
+}
+
 TEST_F(BankLineTotalsTest, AFileWithoutThemOrWhoseJournalTotalsWereDroppedGetsThemAtItsNextOpening)
 {
     const auto own_objects_kept = [this] {

@@ -274,7 +274,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
     expected.sort();
     EXPECT_EQ(tables.size(), 34);
     EXPECT_EQ(tables, expected);
-    EXPECT_EQ(totals.size(), 3);
+    EXPECT_EQ(totals.size(), 4);
 
     struct IndexCase {
         const char* name;

@@ -28,6 +28,11 @@ public:
     {
         return card->findChild<QLabel*>(QStringLiteral("balance_label"));
     }
+    // The balance line's text as one line; a narrow card shows it on two.
+    static QString balance_text(const ClickableCard* card)
+    {
+        return balance_label(card)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
 
     QLabel* year_end_label() const { return page_.account_cards_->year_end_label; }
     QLabel* account_count_label() const { return page_.account_cards_->account_count_label; }

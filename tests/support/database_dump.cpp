@@ -4,6 +4,14 @@
 
 namespace testing_support {
 
+namespace {
+
+// The count of writes to each account's bank lines tells how a book came to be as it is, not
+// what it holds: two books of the same rows are the same book whatever their write histories.
+bool holds_book_rows(const QString& table) { return table != QLatin1String("bank_line_changes"); }
+
+}  // namespace
+
 QString dump_database(DatabaseService& db)
 {
     QStringList lines;
@@ -11,7 +19,7 @@ QString dump_database(DatabaseService& db)
     for (const Record& row : db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
         lines << row.value("type").toString() + QLatin1Char(' ') + row.value("name").toString() + QStringLiteral(": ") +
                      row.value("sql").toString();
-        if (row.value("type").toString() == QLatin1String("table"))
+        if (row.value("type").toString() == QLatin1String("table") && holds_book_rows(row.value("name").toString()))
             tables << row.value("name").toString();
     }
     for (const QString& table : tables) {
@@ -31,6 +39,8 @@ QStringList book_rows(DatabaseService& db)
     for (const Record& table :
          db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
         const QString name = table.value("name").toString();
+        if (!holds_book_rows(name))
+            continue;
         for (const Record& row : db.query(QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY rowid"))) {
             QStringList cells;
             for (auto it = row.constBegin(); it != row.constEnd(); ++it) {

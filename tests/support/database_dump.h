@@ -8,7 +8,8 @@
 namespace testing_support {
 
 // The schema text and every row of every table, in a stable order: two dumps are equal
-// exactly when nothing in the file changed.
+// exactly when nothing in the file changed. Neither this nor book_rows reads the count of
+// writes to each bank account's lines (bank_line_changes), which says how the rows came to be.
 QString dump_database(DatabaseService& db);
 
 // Every row of every table as "table: column=value, ..." (columns by name, tables by name, rows

@@ -6,6 +6,7 @@
 #include "core/id_order.h"
 #include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
+#include "storage/bank_line_totals.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -407,6 +408,24 @@ RegisterAccount read_register_account(DatabaseService& db, qint64 account_id)
         account.context.currency = account.context.home_currency;
     account.symbol = get_currency_symbol(account.context.currency);
     return account;
+}
+
+bool RegisterSource::operator==(const RegisterSource& other) const
+{
+    // Whether anything was written, not whether two amounts agree: the stored values themselves.
+    return line_changes == other.line_changes && in_transaction == other.in_transaction &&
+           account.opening_balance == other.account.opening_balance &&
+           account.context.currency == other.account.context.currency &&
+           account.context.home_currency == other.account.context.home_currency;
+}
+
+RegisterSource read_register_source(DatabaseService& db, qint64 account_id)
+{
+    RegisterSource source;
+    source.account = read_register_account(db, account_id);
+    source.line_changes = bank_line_totals::line_changes(db, account_id);
+    source.in_transaction = db.in_transaction();
+    return source;
 }
 
 RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter)

@@ -59,6 +59,20 @@ struct RegisterAccount {
     double opening_balance = 0.0;
 };
 
+// What a register's reading of an account depends on, read in a moment (no line is read): the
+// account's currency and opening balance, the home currency, and how many writes its lines have
+// had. A reading begun at one source and answered at an equal one is still the account's; writes
+// to the rest of the book leave it equal.
+struct RegisterSource {
+    RegisterAccount account;
+    qint64 line_changes = 0;
+    // Read inside the connection's transaction, whose writes a reader on its own connection does
+    // not see: never equal to one read outside it.
+    bool in_transaction = false;
+    bool operator==(const RegisterSource& other) const;
+    bool operator!=(const RegisterSource& other) const { return !(*this == other); }
+};
+
 struct RegisterFill {
     QString currency;
     QString symbol;
@@ -124,6 +138,9 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
 // The account's currency, symbol and opening balance; an account that is gone has none, and the
 // home currency.
 RegisterAccount read_register_account(DatabaseService& db, qint64 account_id);
+
+// The account's source now. Database errors reach the caller.
+RegisterSource read_register_source(DatabaseService& db, qint64 account_id);
 
 // The register read as it is shown (through the index on account, date and id; database errors
 // reach the caller): the number of its lines, then up to `limit` of them after `from` in its

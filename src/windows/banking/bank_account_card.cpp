@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPlainStyle = QStringLiteral(
@@ -16,6 +18,58 @@ const QString kPlainStyle = QStringLiteral(
     "ClickableCard:hover { background-color: #f8fbff; border: 2px solid #3498db; }");
 const QString kSelectedStyle =
     QStringLiteral("ClickableCard { background-color: #e3f2fd; border: 3px solid #1976d2; border-radius: 8px; }");
+
+// The balance line whole: on one line while the card is wide enough, else broken at its last
+// space, before the amount. A label's own word wrap may break after the amount's minus sign,
+// which then reads as a credit on the next line.
+class BalanceLine : public QLabel {
+public:
+    BalanceLine(const QString& line, QWidget* parent) : QLabel(parent), line_(line)
+    {
+        setTextFormat(Qt::PlainText);
+        _fit();
+    }
+
+    // As narrow as its widest part: the card is never held wider than its column.
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& part : _parts())
+            widest = std::max(widest, metrics.horizontalAdvance(part));
+        const QMargins margins = contentsMargins();
+        return QSize(widest + margins.left() + margins.right() + 2 * margin(), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        _fit();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            _fit();
+    }
+
+private:
+    QStringList _parts() const
+    {
+        const int cut = line_.lastIndexOf(QLatin1Char(' '));
+        return cut < 0 ? QStringList{line_} : QStringList{line_.left(cut), line_.mid(cut + 1)};
+    }
+    void _fit()
+    {
+        const bool fits = QFontMetrics(font()).horizontalAdvance(line_) <= contentsRect().width() - 2 * margin();
+        const QString shown = fits ? line_ : _parts().join(QLatin1Char('\n'));
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString line_;
+};
 
 QPushButton* card_button(const QString& text, const QString& colour, const QString& hover_colour,
                          std::function<void()> on_click, QWidget* card)
@@ -79,9 +133,10 @@ ClickableCard* build_account_card(const BankAccountCard& account, bool with_dele
     layout->addWidget(title);
 
     const QString colour = account.balance < 0 ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
-    QLabel* balance = bank_plain_label(card_balance_text(account), card,
-                                       QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
-                                           QStringLiteral("; border: none; background: transparent;"));
+    // Cards three or four to a row are narrower than a seven-digit balance line.
+    auto* balance = new BalanceLine(card_balance_text(account), card);
+    balance->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
+                           QStringLiteral("; border: none; background: transparent;"));
     balance->setObjectName(QStringLiteral("balance_label"));
     layout->addWidget(balance);
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 BankAccountCards::BankAccountCards(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -130,4 +132,10 @@ bool BankAccountCards::highlight(std::optional<qint64> account_id)
                                    : selected ? ClickableCard::Look::Selected : ClickableCard::Look::Dimmed);
     }
     return matched;
+}
+
+bool BankAccountCards::holds(qint64 account_id) const
+{
+    return std::any_of(account_records.cbegin(), account_records.cend(),
+                       [account_id](const BankAccountCard& account) { return account.id == account_id; });
 }

@@ -32,6 +32,8 @@ public:
     void reorganize(int page_width);
     // Selected, dimmed or (with no account) plain cards; whether a card shows the account.
     bool highlight(std::optional<qint64> account_id);
+    // Whether a card shows the account.
+    bool holds(qint64 account_id) const;
     // The stored date of the latest year-end routine as shown, "Not set" for none.
     void show_year_end(const QString& shown);
 

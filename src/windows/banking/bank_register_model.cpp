@@ -60,7 +60,7 @@ void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db
 void BankRegisterModel::clear()
 {
     query_ = RegisterQuery();
-    _stop_reading([this] { _reset(std::nullopt, 0, DataVersion()); });
+    _stop_reading([this] { _reset(std::nullopt, 0, RegisterSource()); });
 }
 
 void BankRegisterModel::sort(int column, Qt::SortOrder order)
@@ -71,50 +71,52 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
     _fill_or_tell(InTransaction::ReadOnWindow);
 }
 
-void BankRegisterModel::_fill_or_tell(InTransaction in_transaction)
+void BankRegisterModel::_fill_or_tell(InTransaction in_transaction, ShownRows shown_rows)
 {
     try {
-        _fill(in_transaction);
+        _fill(in_transaction, shown_rows);
     } catch (const std::exception& error) {
-        _stop_reading([this] { _reset(std::nullopt, 0, DataVersion()); });
+        _stop_reading([this] { _reset(std::nullopt, 0, RegisterSource()); });
         emit read_failed(error_text(error));
     }
 }
 
-void BankRegisterModel::_fill(InTransaction in_transaction)
+void BankRegisterModel::_fill(InTransaction in_transaction, ShownRows shown_rows)
 {
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db)
         return;
-    // The opening balance and currency the rows are counted and shown with, as the book has them now.
-    account_ = read_register_account(*db, query_.account_id);
-    const DataVersion version = data_version(*db);
+    // The opening balance and currency the rows are counted and shown with, as the book has them
+    // now, and how far the account's lines have come.
+    const RegisterSource source = read_register_source(*db, query_.account_id);
     if (search_.trimmed().isEmpty() && !sort_) {
-        _stop_reading(
-            [&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)), version); });
+        _stop_reading([&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)), source); });
         return;
     }
-    // The rows shown stay until the answer only while they are the same account's and the book is
-    // as they were read: figures it has moved on from go at once, as another account's rows do.
-    if (shown_.query.account_id != query_.account_id || shown_.book != db.get() || shown_.version != version)
-        _reset(QVector<RegisterEntry>(), 0, version);
+    // The rows shown stay until the answer while they are the same account's and its source is as
+    // they were read: figures it has moved on from go at once, as another account's rows do. An
+    // answer just shown stays while it is read again: the register is never left empty longer
+    // than one reading, however often the account is written to.
+    const bool same_account = shown_.query.account_id == query_.account_id && shown_.book == db.get();
+    if (!same_account || (shown_rows == ShownRows::DropMoved && shown_.source != source))
+        _reset(QVector<RegisterEntry>(), 0, source);
     if (db->in_transaction() && in_transaction == InTransaction::ReadOnWindow) {
         // A reader sees only what is committed: the window's own connection reads it.
         reader_->cancel();
-        _show_entries(*order_register(*db, query_, search_, sort_, [] { return false; }), version);
+        _show_entries(*order_register(*db, query_, search_, sort_, [] { return false; }), source);
         return;
     }
-    _start_reading(db, version);
+    _start_reading(db, source);
 }
 
-void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& db, const DataVersion& version)
+void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source)
 {
     const RegisterQuery query = query_;
     const QString search = search_;
     const std::optional<RegisterSort> sort = sort_;
     const DatabaseService* started = db.get();
     std::shared_ptr<DatabaseService> book = db;
-    reader_->start([this, book, query, search, sort, started, version](const std::function<bool()>& abandoned) mutable {
+    reader_->start([this, book, query, search, sort, started, source](const std::function<bool()>& abandoned) mutable {
         std::optional<QVector<RegisterEntry>> entries;
         QString error;
         try {
@@ -127,9 +129,9 @@ void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& d
         book.reset();
         if (!entries && error.isEmpty())
             return LatestJobRunner::Answer();
-        return LatestJobRunner::Answer([this, entries = std::move(entries), error, started, version]() mutable {
+        return LatestJobRunner::Answer([this, entries = std::move(entries), error, started, source]() mutable {
             if (entries) {
-                _answered(std::move(*entries), started, version);
+                _answered(std::move(*entries), started, source);
                 return;
             }
             emit reading_changed(false);
@@ -140,7 +142,7 @@ void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& d
 }
 
 void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const DatabaseService* book,
-                                  const DataVersion& version)
+                                  const RegisterSource& source)
 {
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db || db.get() != book) {
@@ -148,19 +150,19 @@ void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const Database
         emit reading_changed(false);
         return;
     }
-    bool written = true;
+    bool moved = true;
     try {
-        written = data_version(*db) != version;
+        moved = read_register_source(*db, query_.account_id) != source;
     } catch (const std::exception&) {
     }
-    // Written to since the reading began, by this window or another: what the thread read may be
-    // older than the book, or part before and part after the write. The shell marked the page
-    // loaded when it asked for the reading, so nothing else would read it again.
-    if (written) {
-        _fill_or_tell(InTransaction::ReadOnThread);
-        return;
-    }
-    _show_entries(std::move(entries), version);
+    // Shown as read, even when the account was written to meanwhile (by this window or another):
+    // a reading thrown away for every write would leave the register empty for as long as the
+    // writes go on. What the thread read may then be older than the book, or part before and
+    // part after the write, and nothing else would read it again (the shell marked the page
+    // loaded when it asked for the reading): it is read again at once.
+    _show_entries(std::move(entries), source);
+    if (moved)
+        _fill_or_tell(InTransaction::ReadOnThread, ShownRows::Keep);
 }
 
 void BankRegisterModel::_stop_reading(const std::function<void()>& show)
@@ -172,18 +174,18 @@ void BankRegisterModel::_stop_reading(const std::function<void()>& show)
         emit reading_changed(false);
 }
 
-void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries, const DataVersion& version)
+void BankRegisterModel::_show_entries(QVector<RegisterEntry> entries, const RegisterSource& source)
 {
     const int count = entries.size();
-    _reset(std::move(entries), count, version);
+    _reset(std::move(entries), count, source);
     emit reading_changed(false);
     emit filled();
 }
 
-void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, int count, const DataVersion& version)
+void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, int count, const RegisterSource& source)
 {
     beginResetModel();
-    shown_ = {query_, account_, db_.lock().get(), version};
+    shown_ = {query_, db_.lock().get(), source};
     entries_ = std::move(entries);
     places_.clear();
     rows_.reset(count, [this](int block, int size) { return _read_block(block, size); });
@@ -207,12 +209,12 @@ QVector<BankRegisterModel::Row> BankRegisterModel::_read_block(int block, int si
                 ids.append(entry.id);
                 balances.insert(entry.id, entry.balance);
             }
-            lines = load_register_lines_by_id(*db, ids, shown_.account);
+            lines = load_register_lines_by_id(*db, ids, shown_.source.account);
             for (RegisterLine& line : lines)
                 line.balance = balances.value(line.id);
         } else {
             const auto start = places_.start_of(block, size, rows_.count(), RowBlocks<Row>::kBlockRows);
-            lines = load_register_page(*db, shown_.query, shown_.account, start.from, start.backwards, start.skip,
+            lines = load_register_page(*db, shown_.query, shown_.source.account, start.from, start.backwards, start.skip,
                                        size);
             if (!lines.isEmpty())
                 places_.remember(block, {lines.constFirst().date, lines.constFirst().id},
@@ -307,7 +309,7 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const RegisterLine& line = line_at(index.row());
-    const QString& symbol = shown_.account.symbol;
+    const QString& symbol = shown_.source.account.symbol;
     if (role == IdRole)
         return line.id;
     switch (index.column()) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/banking/bank_register.h"
-#include "storage/opening_state.h"
 #include "widgets/row_blocks.h"
 
 #include <QAbstractTableModel>
@@ -31,10 +30,11 @@ public:
     // The account's register with the boxes as typed, in the order the table was last sorted by
     // (sort). In the register's own order its lines are counted now and read as shown; searched
     // or sorted by a column, they show once the reader thread answers (reading), the rows shown
-    // until then staying while they are of the same account and the book is as they were read
-    // (another account's, or figures the book has moved on from, go at once). An answer read
-    // before the book last changed is read again. Database errors of what is read now reach the
-    // caller; those of the thread are told by read_failed.
+    // until then staying while they are of the same account and its source is as they were read
+    // (another account's, or figures its lines have moved on from, go at once). Every answer is
+    // shown; one whose account's source moved while it was read is then read again, its rows
+    // staying until that answer. Writes elsewhere in the book leave an answer as it is. Database
+    // errors of what is read now reach the caller; those of the thread are told by read_failed.
     void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
     // The column and order to show the rows in (-1, the tick, attachment and actions columns:
@@ -83,18 +83,21 @@ private:
     // thread, which sees what is committed (a reading read again when its answer comes, which
     // may be in the middle of a write).
     enum class InTransaction { ReadOnWindow, ReadOnThread };
-    void _fill(InTransaction in_transaction = InTransaction::ReadOnWindow);
+    // Whether rows read from another source go as the reading starts (a fill the page asks for)
+    // or stay until its answer (the reading again of an answer just shown).
+    enum class ShownRows { DropMoved, Keep };
+    void _fill(InTransaction in_transaction = InTransaction::ReadOnWindow, ShownRows shown_rows = ShownRows::DropMoved);
     // _fill, its errors told by read_failed with the rows emptied.
-    void _fill_or_tell(InTransaction in_transaction);
-    void _start_reading(const std::shared_ptr<DatabaseService>& db, const DataVersion& version);
-    // The thread's answer, read from `book` at `version`: shown while the page's book is still
-    // there as it was, read again once written to.
-    void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const DataVersion& version);
+    void _fill_or_tell(InTransaction in_transaction, ShownRows shown_rows = ShownRows::DropMoved);
+    void _start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source);
+    // The thread's answer, read from `book` at `source`: shown while the page's book is still
+    // there, and read again when the account's source moved meanwhile.
+    void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const RegisterSource& source);
     // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
     void _stop_reading(const std::function<void()>& show);
-    void _show_entries(QVector<RegisterEntry> entries, const DataVersion& version);
+    void _show_entries(QVector<RegisterEntry> entries, const RegisterSource& source);
     QVector<Row> _read_block(int block, int size) const;
-    void _reset(std::optional<QVector<RegisterEntry>> entries, int count, const DataVersion& version);
+    void _reset(std::optional<QVector<RegisterEntry>> entries, int count, const RegisterSource& source);
 
     const QSet<qint64>& ticks_;
     LatestJobRunner* reader_ = nullptr;
@@ -104,16 +107,14 @@ private:
     // What the page asked for last.
     RegisterQuery query_;
     QString search_;
-    RegisterAccount account_;
     std::optional<RegisterSort> sort_;
     // What the rows shown were read for: blocks read later (as the table scrolls) read the same.
-    // `book` and `version`: the book as it was when they were read (its figures are the thread's
-    // answer, or counted on from then as the table scrolls).
+    // `book` and `source`: the book and the account as they were when they were read (its
+    // figures are the thread's answer, or counted on from then as the table scrolls).
     struct Shown {
         RegisterQuery query;
-        RegisterAccount account;
         const DatabaseService* book = nullptr;
-        DataVersion version;
+        RegisterSource source;
     } shown_;
     // The thread's answer, when the rows are the lines it picked.
     std::optional<QVector<RegisterEntry>> entries_;

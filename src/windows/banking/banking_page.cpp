@@ -45,20 +45,35 @@ QLineEdit* date_box(QWidget* parent)
 BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    reload_on({BookChange::accounts}, [this] { load_accounts(); });
+    // Bank accounts written elsewhere (another window's banking page included): the cards, and
+    // the register of the selected one when it is among them (its currency may have changed); one
+    // deleted there is no longer selected here.
+    reload_records_on({BookChange::accounts}, [this](const ChangedRecords& accounts) {
+        _reload_after_change(accounts, true);
+    });
     // Bank lines written elsewhere: the cards, and the register when it shows one of their
-    // accounts. The write that came before stands whatever happens here.
+    // accounts.
     reload_records_on({BookChange::banking}, [this](const ChangedRecords& accounts) {
-        try {
-            load_accounts();
-            if (selected_account_id && (!accounts || accounts->contains(*selected_account_id)))
-                load_transactions();
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
-        }
+        _reload_after_change(accounts, false);
     });
     _build_ui();
     load_accounts();
+}
+
+void BankingPage::_reload_after_change(const ChangedRecords& accounts, bool accounts_changed)
+{
+    // The write that came before stands whatever happens here.
+    try {
+        load_accounts();
+        if (!selected_account_id || (accounts && !accounts->contains(*selected_account_id)))
+            return;
+        if (accounts_changed && !account_cards_->holds(*selected_account_id))
+            _clear_account_selection();
+        else
+            load_transactions();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
+    }
 }
 
 void BankingPage::_build_ui()
@@ -324,6 +339,8 @@ void BankingPage::show_add_account_dialog(const std::optional<BankAccountCard>& 
         return;
     user_interaction().information(this, QStringLiteral("Success"), dialog.outcome().message);
     load_accounts();
+    // Its chart account too; an edit may change the currency its register shows.
+    announce(BookChange::accounts, QSet<qint64>{account ? account->id : dialog.outcome().account_id});
 }
 
 void BankingPage::edit_account(const BankAccountCard& account) { show_add_account_dialog(account); }
@@ -357,4 +374,17 @@ void BankingPage::delete_account(qint64 account_id)
     if (selected_account_id == account_id)
         _clear_account_selection();
     load_accounts();
+    // Its lines went with it.
+    announce(BookChange::accounts, QSet<qint64>{account_id});
+}
+
+void BankingPage::_announce_write(const banking::BankWriteReach& reach)
+{
+    announce(BookChange::banking, reach.accounts);
+    if (reach.journals)
+        announce(BookChange::journals);
+    if (reach.sales)
+        announce(BookChange::sales);
+    if (reach.purchases)
+        announce(BookChange::purchases);
 }

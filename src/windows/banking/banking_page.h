@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/bank_transactions/bank_write_reach.h"
 #include "services/banking/bank_cards.h"
 #include "storage/sqlite_connection.h"
 #include "windows/banking/bank_register_export.h"
@@ -123,5 +124,12 @@ private:
     void _clear_account_selection();
     // The register could not be read: said in a box, and the table emptied.
     void _show_register_failure(const QString& error);
+    // Another page's change to these bank accounts (any, when empty): the cards, and the register
+    // of the selected one; with `accounts_changed`, a selected account that is gone is no longer
+    // selected.
+    void _reload_after_change(const ChangedRecords& accounts, bool accounts_changed);
+    // Tells the other pages, in every window, what a write of bank lines changed, after the
+    // page has shown it itself.
+    void _announce_write(const banking::BankWriteReach& reach);
 };
 

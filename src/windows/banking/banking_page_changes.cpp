@@ -41,6 +41,7 @@ void BankingPage::delete_transaction(qint64 trans_id)
     register_view->ticked().remove(trans_id);
     load_transactions();
     load_accounts();
+    _announce_write(banking::deletion_reach(plan, outcome));
     show_user_message(this, outcome.shown());
 }
 
@@ -74,6 +75,7 @@ void BankingPage::bulk_delete_transactions()
     // The cards show balances too: they follow the deletion at once.
     load_accounts();
     update_bulk_action_visibility();
+    _announce_write(banking::deletion_reach(plan, outcome));
     show_user_message(this, outcome.shown());
 }
 
@@ -112,4 +114,5 @@ void BankingPage::show_interbank_transfer_dialog()
     load_accounts();
     if (selected_account_id && (selected_account_id == input.from_account || selected_account_id == input.to_account))
         load_transactions();
+    _announce_write(banking::transfer_reach(input));
 }

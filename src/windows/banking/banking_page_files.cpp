@@ -40,6 +40,12 @@ void BankingPage::import_csv()
     if (kind == banking::BankFileKind::Statement)
         load_transactions();
     load_accounts();
+    if (outcome.imported == 0)
+        return;
+    if (kind == banking::BankFileKind::Accounts)
+        announce(BookChange::accounts);
+    else if (selected_account_id)
+        announce(BookChange::banking, QSet<qint64>{*selected_account_id});
 }
 
 void BankingPage::download_sample_csv()

@@ -88,6 +88,10 @@ void BankingPage::bulk_assign_nominal_code()
     if (outcome.ok) {
         register_view->ticked().clear();
         filter_transactions();
+        // A line's code decides whether it posts: the cards' ledger balances follow it, here and
+        // in the other windows (the ticked lines may be of any account).
+        load_accounts();
+        announce(BookChange::banking);
     }
     show_user_message(this, outcome.shown());
 }

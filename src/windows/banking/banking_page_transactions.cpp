@@ -39,7 +39,8 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
     }
 
     UserMessage saved_message;
-    auto save = [this, account_id, &saved_message](banking::BankTransactionInput input) {
+    banking::BankWriteReach reach;
+    auto save = [this, account_id, &saved_message, &reach](banking::BankTransactionInput input) {
         if (!ensure_can_modify())
             return false;
         input.bank_account_id = account_id;
@@ -69,6 +70,7 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
             return false;
         }
         saved_message = outcome.shown();
+        reach = banking::save_reach(plan, outcome);
         return true;
     };
     BankTransactionDialog dialog(*header, nominal_accounts, transaction, rate_note, save, this);
@@ -76,6 +78,7 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
         return;
     load_transactions();
     load_accounts();
+    _announce_write(reach);
     show_user_message(this, saved_message);
 }
 
