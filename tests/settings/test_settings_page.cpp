@@ -5,9 +5,7 @@
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "net/exchange_rate_service.h"
-#include "storage/bank_line_totals.h"
 #include "storage/database.h"
-#include "storage/journal_totals.h"
 #include "support/fake_https_client.h"
 #include "support/fixtures.h"
 #include "support/generated_book.h"
@@ -944,13 +942,8 @@ private:
 TEST(SettingsPageBackup, ABackupAnswerQueuedWhileTheBooksAreOpenedRunsAfterTheOpeningAndShowsTheTimeStored)
 {
     TempDatabase temp(QStringLiteral("bookkeeping.db"));
-    testing_support::GeneratedBookShape shape;
-    shape.journals = 1500;
-    shape.bank_lines = 750;
-    testing_support::generate_book(temp.db(), shape);
-    // The next opening counts them again, in steps long enough to be told.
-    journal_totals::drop(temp.db().connection());
-    bank_line_totals::drop(temp.db().connection());
+    testing_support::generate_book(temp.db());
+    testing_support::drop_kept_totals(temp.db());
     QTemporaryDir folder;
     SettingsPage page(temp.shared(), nullptr);
     const SettingsPageDriver form(page);
