@@ -1,6 +1,6 @@
 #include "core/latest_job_runner.h"
 
-#include <QMetaObject>
+#include "core/thread_answers.h"
 
 #include <utility>
 
@@ -76,18 +76,15 @@ void LatestJobRunner::_run()
 
 void LatestJobRunner::_answer(quint64 ticket, Answer answer)
 {
-    // Told on this object's thread, and only while no newer job began; a job that gave nothing
-    // (it threw) still ends the wait.
-    QMetaObject::invokeMethod(
-        this,
-        [this, ticket, answer = std::move(answer)] {
-            if (ticket != latest_)
-                return;
-            pending_ = false;
-            if (answer)
-                answer();
-        },
-        Qt::QueuedConnection);
+    // Told on this object's thread, once no opening or import holds it, and only while no newer
+    // job began; a job that gave nothing (it threw) still ends the wait.
+    post_thread_answer(this, [this, ticket, answer = std::move(answer)] {
+        if (ticket != latest_)
+            return;
+        pending_ = false;
+        if (answer)
+            answer();
+    });
     {
         std::lock_guard<std::mutex> lock(mutex_);
         answered_ticket_ = ticket;

@@ -12,8 +12,9 @@
 // Runs readings away from the window, on one thread of its own made at the first job, the latest
 // job only: a job started replaces the one before it, which stops at its next check of
 // `abandoned` and whose answer is dropped. A job gives back what to do with its answer (nothing
-// for none), which runs later on this object's thread, and only while no newer job began and
-// none was cancelled. A job opens what it reads on its own thread and catches its own errors.
+// for none), which runs later on this object's thread (post_thread_answer: never inside an
+// opening or an import that holds the answers), and only while no newer job began and none was
+// cancelled. A job opens what it reads on its own thread and catches its own errors.
 class LatestJobRunner : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import_checks.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 
 #include <QString>
@@ -86,7 +87,8 @@ private:
 };
 
 // The window of an import while it runs ("Import CSV", how many rows are done, Cancel), modal to
-// `parent`, and the function the import tells how far it got.
+// `parent`, and the function the import tells how far it got. Thread answers wait while it
+// lives: the window lets events run inside the import's transaction.
 class ImportProgressWindow {
 public:
     explicit ImportProgressWindow(QObject* parent);
@@ -94,9 +96,14 @@ public:
     ImportProgressWindow& operator=(const ImportProgressWindow&) = delete;
     const ImportProgress& progress() const { return progress_; }
     // Takes the window away, before the import's own message.
-    void close() { window_.reset(); }
+    void close()
+    {
+        window_.reset();
+        answers_held_.reset();
+    }
 
 private:
+    std::optional<AnswerHold> answers_held_{std::in_place};
     std::unique_ptr<UserInteraction::Progress> window_;
     ImportProgress progress_;
 };

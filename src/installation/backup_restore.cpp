@@ -421,6 +421,8 @@ StagedBackup::StagedBackup(QString source_db_path, QString backup_path, QString 
 
 StagedBackup::~StagedBackup() { discard_staged_copy(staged_path_); }
 
+bool StagedBackup::books_still_in_place() const { return database_file_identity(source_db_path_) == source_identity_; }
+
 void StagedBackup::stop_check()
 {
     std::lock_guard<std::mutex> lock(checking_mutex_);
@@ -438,7 +440,12 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
     if (!staged)
         return failure;
     check_staged_backup(*staged);
-    return keep_checked_backup(*staged);
+    BackupResult backup = keep_checked_backup(*staged);
+    if (backup.damage_untold) {
+        tell_database_damage(source_db_path, backup.damage);
+        backup.damage_untold = false;
+    }
+    return backup;
 }
 
 std::shared_ptr<StagedBackup> BackupRestoreService::stage_backup(const QString& source_db_path,
@@ -470,6 +477,7 @@ std::shared_ptr<StagedBackup> BackupRestoreService::stage_backup(const QString& 
         // A backup cut short leaves a whole copy of the books behind under a temporary name.
         remove_unfinished_backups(backup_dir, source_db_path);
 
+        const DatabaseFileIdentity identity = database_file_identity(source_db_path);
         // The online backup reads committed changes still in the write-ahead log as well.
         DemoWritableGuard writable(source_db_path);
         SqliteConnection source(source_db_path, SqliteConnection::OpenMode::ReadWrite);
@@ -477,7 +485,9 @@ std::shared_ptr<StagedBackup> BackupRestoreService::stage_backup(const QString& 
         const QString staged = stage_database_backup(source, backup_path, &error, CopyTimes::Written);
         if (staged.isEmpty())
             return fail(QStringLiteral("Backup failed: ") + error, damage);
-        return std::make_shared<StagedBackup>(source_db_path, backup_path, staged, damage, copy_damaged);
+        auto staged_backup = std::make_shared<StagedBackup>(source_db_path, backup_path, staged, damage, copy_damaged);
+        staged_backup->source_identity_ = identity;
+        return staged_backup;
     } catch (const std::exception& error) {
         return fail(QStringLiteral("Backup failed: ") + error_text(error), damage);
     }
@@ -486,6 +496,7 @@ std::shared_ptr<StagedBackup> BackupRestoreService::stage_backup(const QString& 
 void BackupRestoreService::check_staged_backup(StagedBackup& staged)
 {
     staged.checked_ = true;
+    staged.marked_ = false;
     staged.finding_.clear();
     staged.check_error_.clear();
     if (staged.staged_path_.isEmpty()) {
@@ -518,7 +529,7 @@ void BackupRestoreService::check_staged_backup(StagedBackup& staged)
     remove_companions_of(staged.staged_path_);
     // The books are marked now: an answer that never comes (the window closed) loses nothing.
     if (!staged.finding_.isEmpty())
-        mark_database_damaged(staged.source_db_path_, staged.finding_);
+        staged.marked_ = mark_database_damaged_quietly(staged.source_db_path_, staged.finding_);
 }
 
 BackupResult BackupRestoreService::keep_checked_backup(StagedBackup& staged)
@@ -532,7 +543,7 @@ BackupResult BackupRestoreService::keep_checked_backup(StagedBackup& staged)
         if (staged.copy_damaged_)
             error += QStringLiteral(" A copy that fails the check is never kept, even when you ask to back up the "
                                     "damaged file.");
-        return {false, QString(), error, staged.finding_};
+        return {false, QString(), error, staged.finding_, std::exchange(staged.marked_, false)};
     }
     if (!staged.checked_ || !staged.check_error_.isEmpty()) {
         discard_staged_copy(staged_path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation/database_files.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QString>
@@ -18,6 +20,9 @@ struct BackupResult {
     // When the source carries the damage mark, SQLite's words: the backup was refused for it, or
     // made anyway as asked.
     QString damage;
+    // The check of the copy has just marked the books damaged (`damage`) and nobody was told: the
+    // caller tells the user, with the rest of its answer or through tell_database_damage.
+    bool damage_untold = false;
 };
 
 // A backup copied beside its place as "<backup>.XXXXXX.part" and not kept yet: SQLite's quick
@@ -34,10 +39,17 @@ public:
     // Stops a check under way from any thread (the window closing): the copy is then not kept.
     void stop_check();
 
+    const QString& source_db_path() const { return source_db_path_; }
+    // Whether the file at the books' path is still the one copied: not replaced since (a restore
+    // while the copy was checked), whatever the file now holds.
+    bool books_still_in_place() const;
+
 private:
     friend class BackupRestoreService;
 
     QString source_db_path_;
+    // Which file the books were when copied.
+    DatabaseFileIdentity source_identity_;
     QString backup_path_;
     // Empty once the copy was put in place or removed.
     QString staged_path_;
@@ -48,6 +60,8 @@ private:
     bool checked_ = false;
     QString finding_;
     QString check_error_;
+    // The check's finding marked the books, which carried no mark before.
+    bool marked_ = false;
     // The connection of a check under way, for stop_check.
     std::mutex checking_mutex_;
     sqlite3* checking_ = nullptr;
@@ -102,7 +116,8 @@ public:
                                                       const QString& backup_name, bool copy_damaged,
                                                       BackupResult* failure);
     // SQLite's quick check of the staged copy, on a connection of the calling thread's own. Damage
-    // found marks the books at once, whatever becomes of the answer.
+    // found marks the books at once, whatever becomes of the answer; the listener of damage is
+    // left to the answer (keep_checked_backup's `damage_untold`), so that the user is told once.
     static void check_staged_backup(StagedBackup& staged);
     // The checked copy put in place, or removed when the check found damage or could not end.
     static BackupResult keep_checked_backup(StagedBackup& staged);

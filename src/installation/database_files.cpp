@@ -37,6 +37,22 @@ void set_error(QString* error, const QString& text)
         *error = text;
 }
 
+// How many times this process has put another file at a database's path, by absolute path: a
+// file's device and inode alone may come back for another file once the first is gone.
+QHash<QString, quint64>& files_placed()
+{
+    static QHash<QString, quint64> placed;
+    return placed;
+}
+
+QMutex files_placed_lock;
+
+void note_file_placed(const QString& path)
+{
+    QMutexLocker lock(&files_placed_lock);
+    ++files_placed()[QFileInfo(path).absoluteFilePath()];
+}
+
 bool remove_companions(const QString& db_path, QString* error)
 {
     for (const QString& companion : database_companion_paths(db_path)) {
@@ -208,6 +224,7 @@ QString move_database_aside(const QString& db_path)
             return QString();
         }
     }
+    note_file_placed(db_path);
     // The renames last only once the folder's entries are on the disk.
     durable_files::file_layer().sync_folder(QFileInfo(db_path).absolutePath(), nullptr);
     console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
@@ -228,9 +245,13 @@ void put_database_back(const QString& moved, const QString& original)
 
 bool put_database_in_place(const QString& staged, const QString& target, QString* error, bool* renamed)
 {
+    bool placed = false;
+    const bool done = remove_companions(target, error) && durable_files::put_file_in_place(staged, target, error, &placed);
+    if (placed)
+        note_file_placed(target);
     if (renamed)
-        *renamed = false;
-    return remove_companions(target, error) && durable_files::put_file_in_place(staged, target, error, renamed);
+        *renamed = placed;
+    return done;
 }
 
 QString stage_database_copy(const QString& source, const QString& target, QString* error)
@@ -437,6 +458,17 @@ QMutex usable_files_lock;
 
 }  // namespace
 
+DatabaseFileIdentity database_file_identity(const QString& path)
+{
+    DatabaseFileIdentity identity;
+    const std::array<qint64, 7> status = stat_of(path);
+    identity.device = status[0];
+    identity.inode = status[1];
+    QMutexLocker lock(&files_placed_lock);
+    identity.placed = files_placed().value(QFileInfo(path).absoluteFilePath());
+    return identity;
+}
+
 bool database_holds_entries(const QString& path)
 {
     const QFileInfo info(path);
@@ -634,9 +666,15 @@ void set_database_damage_listener(DatabaseDamageListener listener) { damage_list
 
 void mark_database_damaged(const QString& db_path, const QString& reason)
 {
+    if (mark_database_damaged_quietly(db_path, reason))
+        tell_database_damage(db_path, reason);
+}
+
+bool mark_database_damaged_quietly(const QString& db_path, const QString& reason)
+{
     const QString marker = database_damage_marker(db_path);
     if (QFileInfo::exists(marker))
-        return;
+        return false;
     console::print(QStringLiteral("ERROR: The database ") + db_path + QStringLiteral(" is damaged (") + reason +
                    QStringLiteral("); it will be read whole at its next opening."));
     {
@@ -649,6 +687,11 @@ void mark_database_damaged(const QString& db_path, const QString& reason)
         file.write(reason.toUtf8() + '\n') < 0)
         console::print(QStringLiteral("Warning: Could not write ") + marker + QStringLiteral(": ") +
                        (error.isEmpty() ? file.errorString() : error));
+    return true;
+}
+
+void tell_database_damage(const QString& db_path, const QString& reason)
+{
     if (damage_listener())
         damage_listener()(db_path, reason);
 }

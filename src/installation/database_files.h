@@ -78,6 +78,23 @@ QStringList remove_unfinished_copies(const QString& db_path);
 // files in the folder are left alone, whatever their names.
 QStringList remove_unfinished_backups(const QString& backup_dir, const QString& source_db_path = QString());
 
+// Which file stands at a database's path. A restore, or the books put back after one, renames
+// another file into place: the same path, another file, whatever it holds. Only compared.
+struct DatabaseFileIdentity {
+    // Of the file system (-1 for no file).
+    qint64 device = -1;
+    qint64 inode = -1;
+    // How many times this process has put a file in place at the path or moved one aside from it,
+    // since an inode freed may be given to the next file.
+    quint64 placed = 0;
+    bool operator==(const DatabaseFileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && placed == other.placed;
+    }
+    bool operator!=(const DatabaseFileIdentity& other) const { return !(*this == other); }
+};
+DatabaseFileIdentity database_file_identity(const QString& db_path);
+
 // Whether a file begins with SQLite's own bytes: a database, a write-ahead log or a rollback
 // journal, whatever its name.
 bool holds_sqlite_bytes(const QString& path);
@@ -140,6 +157,10 @@ std::optional<QString> database_damage_found(const QString& db_path);
 // A statement found the file damaged: the mark is written, the console says so, and the listener
 // is told, once per mark. The file's remembered check is forgotten.
 void mark_database_damaged(const QString& db_path, const QString& reason);
+// The same without telling the listener, for a caller that tells the user itself: true when the
+// mark is new, so that the listener would have been told (tell_database_damage, if ever).
+bool mark_database_damaged_quietly(const QString& db_path, const QString& reason);
+void tell_database_damage(const QString& db_path, const QString& reason);
 
 // Told on the thread of the statement that found the damage; none by default.
 using DatabaseDamageListener = std::function<void(const QString& db_path, const QString& reason)>;

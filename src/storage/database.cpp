@@ -229,6 +229,13 @@ bool DatabaseService::_setting_reads_back(const QString& key, const QVariant& st
 
 bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
 {
+    return store_app_setting(key, value).success;
+}
+
+SettingsWriteResult DatabaseService::store_app_setting(const QString& key, const QVariant& value)
+{
+    SettingsWriteResult result;
+    result.failed_key = key;
     try {
         SqliteConnection& connection = _open_connection_or_throw();
         const QVariant stored = setting_storage_value(value);
@@ -244,14 +251,17 @@ bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
         if (!_setting_reads_back(key, stored)) {
             console::print(QStringLiteral("WARNING: Setting ") + key +
                            QStringLiteral(" may not have been saved correctly"));
-            return false;
+            result.error = QStringLiteral("The setting ") + key + QStringLiteral(" was not stored.");
+            return result;
         }
-        return true;
+        result.success = true;
+        result.failed_key.clear();
     } catch (const DatabaseError& error) {
         console::print(QStringLiteral("ERROR: Failed to save setting ") + key + QStringLiteral(": ") +
                        error.message());
-        return false;
+        result.error = key + QStringLiteral(": ") + error.message();
     }
+    return result;
 }
 
 SettingsWriteResult DatabaseService::set_app_settings(const SettingsList& settings)

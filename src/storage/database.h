@@ -89,6 +89,8 @@ public:
     // Settings: the stored text, or `default_value` when missing, null or empty.
     QString get_app_setting(const QString& key, const QString& default_value = QString());
     bool set_app_setting(const QString& key, const QVariant& value);
+    // The same, with why a setting did not take.
+    SettingsWriteResult store_app_setting(const QString& key, const QVariant& value);
     // Writes every setting of the list in one transaction: all of them, or none when one does
     // not take (the first such key is named). Asks for full synchronous writes after the commit.
     SettingsWriteResult set_app_settings(const SettingsList& settings);

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "installation/database_files.h"
 #include "services/shell/database_problems.h"
@@ -34,14 +35,11 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
     current_user.reset();
     // Damage SQLite finds while a page reads is told once that page's work is done.
     set_database_damage_listener([window = QPointer<MainWindow>(this)](const QString& db_path, const QString& reason) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [window, db_path, reason] {
-                if (window)
-                    user_interaction().warning(window, database_problems::damaged_in_use_title,
-                                               database_problems::damaged_in_use_text(db_path, reason));
-            },
-            Qt::QueuedConnection);
+        post_thread_answer(qApp, [window, db_path, reason] {
+            if (window)
+                user_interaction().warning(window, database_problems::damaged_in_use_title,
+                                           database_problems::damaged_in_use_text(db_path, reason));
+        });
     });
 
     current_mode = shell_databases::startup_mode(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/thread_answers.h"
 #include "storage/opening_progress.h"
 
 #include <QDialog>
@@ -39,7 +40,8 @@ private:
 
 // What the shell gives the opening of a book to tell its slow steps to: each step told shows the
 // window (over `parent` when that is on screen), which is made ready, hidden, before the opening
-// begins, so that it is on screen in time for the first step too.
+// begins, so that it is on screen in time for the first step too. Thread answers wait while it
+// lives: painting the window lets events run inside the opening.
 class OpeningProgressDialog : public OpeningProgress {
 public:
     explicit OpeningProgressDialog(QWidget* parent, qint64 show_after_ms = OpeningProgress::kShowAfterMs);
@@ -56,6 +58,7 @@ public:
     OpeningProgressWindow* window() const { return window_; }
 
 private:
+    AnswerHold answers_held_;
     QPointer<QWidget> parent_;
     qint64 show_after_ms_;
     QPointer<OpeningProgressWindow> window_;

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "support/fake_https_client.h"
 #include "support/fixtures.h"
+#include "support/generated_book.h"
 #include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/packaged_layout.h"
@@ -18,6 +19,7 @@
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "windows/main_window.h"
+#include "windows/opening_progress_dialog.h"
 #include "windows/settings/currency_dialog.h"
 #include "windows/settings/exchange_rate_dialog.h"
 #include "windows/settings/settings_page.h"
@@ -557,6 +559,33 @@ TEST_F(SettingsPageTest, BackupNowOfDamagedBooksNamesTheDamageAndCopiesOnlyWhenA
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+// A time the books do not store is never shown as stored: the backup is kept and the answer says why.
+TEST_F(SettingsPageTest, BackupNowWhoseTimeCannotBeStoredSaysWhyInsteadOfShowingIt)
+{
+    QTemporaryDir dir;
+    page->load_backup_settings();
+    form.backup_location_input()->setText(dir.path());
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_backup_time BEFORE INSERT ON app_settings "
+                                "WHEN NEW.setting_key = 'last_backup_time' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"));
+    ScriptedUserInteraction ui;
+
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    testing_support::finish_readings(form.backup_checker());
+
+    const QStringList kept = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Backup Successful"),
+                       QStringLiteral("Database backed up successfully!\n\nLocation: ") +
+                           QDir(dir.path()).filePath(kept.first()) +
+                           QStringLiteral("\n\nIts time was not recorded: it could not be stored in the books "
+                                          "(last_backup_time: refused by a trigger).")))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(db().get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+    EXPECT_EQ(form.last_backup_label()->text(), QStringLiteral("Last backup: Never"));
+}
+
 TEST_F(SettingsPageTest, SavedBackupSettingsBuildTheTimerAndAStoredSwitchSurvivesARestart)
 {
     ScriptedUserInteraction ui;
@@ -615,17 +644,23 @@ TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerR
     ASSERT_NE(form.backup_timer(), nullptr);
     ConsoleCapture console;
     fire(form.backup_timer());
-    EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(QStringLiteral("✗ Auto-backup failed: ")))
+    EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(
+        QStringLiteral("✗ Auto-backup failed: Backup failed: could not create the folder ")))
         << drive(window).status_bar()->currentMessage().toStdString();
-    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ")));
+    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: Backup failed: could not create the folder ")))
+        << console.text().toStdString();
     form.backup_timer()->start();
     EXPECT_TRUE(form.backup_timer()->isActive());
 
+    // A backup that succeeds says so, and the console tells of no failure.
+    console.clear();
     window.db->set_app_setting(QStringLiteral("backup_location"), dir.path());
     fire(form.backup_timer());
     testing_support::finish_readings(form.backup_checker());
     EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
         << drive(window).status_bar()->currentMessage().toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("failed"))) << console.text().toStdString();
+    EXPECT_FALSE(window.db->get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
 }
 
 namespace {
@@ -696,9 +731,14 @@ TEST(SettingsPageBackup, AnAutomaticBackupWhoseCopyFailsTheQuickCheckIsNotKeptAn
     const QString damage = database_damage_found(books.home.demo_db_path()).value_or(QString());
     EXPECT_TRUE(damage.contains(QStringLiteral("Multiple uses for byte"))) << damage.toStdString();
     EXPECT_EQ(drive(window).status_bar()->currentMessage(),
-              QStringLiteral("✗ Auto-backup failed: No backup was made: SQLite's check of the copy of %1 found it "
-                             "damaged (%2), so the copy was removed. Your earlier backups are kept as they are.")
-                  .arg(books.home.demo_db_path(), damage));
+              QStringLiteral("✗ Auto-backup failed: bookkeeping_demo.db is damaged (%1); no backup was made, the "
+                             "earlier ones are kept")
+                  .arg(damage.section(QLatin1Char('\n'), -1)));
+    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: No backup was made: SQLite's check of the "
+                                                "copy of %1 found it damaged (%2), so the copy was removed. Your earlier "
+                                                "backups are kept as they are.")
+                                     .arg(books.home.demo_db_path(), damage)))
+        << console.text().toStdString();
     EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
     EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
     EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + books.home.demo_db_path() +
@@ -731,6 +771,13 @@ TEST(SettingsPageBackup, BackupNowKeepsNoCopyThatFailsTheQuickCheckWhateverTheAn
                                             "are kept as they are.")
                                  .arg(books.home.demo_db_path(), damage);
     EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Backup Failed"), not_kept)) << ui.transcript().toStdString();
+    // One box says both: no backup, and the books themselves damaged (no second "Database Damaged").
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.calls().first().text.endsWith(
+        QStringLiteral("\n\nThe database file itself is damaged. Figures read from it may be incomplete, and changes "
+                       "that touch the damaged part are refused. Keep a copy of the file and restore your latest "
+                       "backup.\n\nThe file is checked in full when it is next opened.")))
+        << ui.transcript().toStdString();
     EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
     EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
     EXPECT_TRUE(window.db->get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
@@ -808,6 +855,118 @@ TEST(SettingsPageBackup, AModeSwitchOrACloseWhileTheCopyIsCheckedLosesAndHalfWri
         EXPECT_TRUE(demo_setting(home, QStringLiteral("last_backup_time")).isEmpty());
         EXPECT_FALSE(ui.saw(Kind::Information, QStringLiteral("Backup Successful")));
     }
+}
+
+namespace {
+
+QString business_name_in(const QString& path)
+{
+    SqliteConnection books(path, SqliteConnection::OpenMode::ReadOnly);
+    const Records rows = books.query(QStringLiteral("SELECT business_name FROM company_settings"));
+    return rows.value(0).value(QStringLiteral("business_name")).toString();
+}
+
+}  // namespace
+
+// A restore while Backup Now's copy is checked puts other books in the file. The backup holds the
+// books as they were and is kept; its time goes into no books, and the answer says why.
+TEST(SettingsPageBackup, ARestoreWhileTheCopyIsCheckedRecordsTheTimeInNoBooksAndTheAnswerSaysSo)
+{
+    ScopedDataHome home;
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    SettingsPage& page = backup_tab_loaded(window);
+    const SettingsPageDriver form(page);
+    const QString db_path = window.db->db_path();
+    const BackupResult older = BackupRestoreService::backup_database(db_path, elsewhere.path());
+    ASSERT_TRUE(older.success) << older.error.toStdString();
+    {
+        DatabaseService copy(QFileInfo(older.backup_path).fileName(), elsewhere.path());
+        copy.execute(QStringLiteral("UPDATE company_settings SET business_name = 'Restored Co'"));
+    }
+    window.db->execute(QStringLiteral("UPDATE company_settings SET business_name = 'Backed Up Co'"));
+    form.backup_location_input()->setText(folder.path());
+
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    ui.choose_open_path(older.backup_path).answer_yes();
+    page.manual_restore();
+    ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Restore Successful"))) << ui.transcript().toStdString();
+    testing_support::finish_readings(form.backup_checker());
+
+    const QStringList kept = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+    const QString backup_path = QDir(folder.path()).filePath(kept.first());
+    EXPECT_EQ(business_name_in(backup_path), QStringLiteral("Backed Up Co"));
+    EXPECT_EQ(window.db->get_company_settings()->value(QStringLiteral("business_name")).toString(),
+              QStringLiteral("Restored Co"));
+    EXPECT_TRUE(window.db->get_app_setting(QStringLiteral("last_backup_time")).isEmpty());
+    EXPECT_EQ(form.last_backup_label()->text(), QStringLiteral("Last backup: Never"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"),
+                       QStringLiteral("Database backed up successfully!\n\nLocation: ") + backup_path +
+                           QStringLiteral("\n\nIts time was not recorded: the books in ") + db_path +
+                           QStringLiteral(" were replaced while the copy was being checked, so this backup is not a "
+                                          "copy of the books there now.")))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(form.backup_now_btn()->isEnabled());
+}
+
+namespace {
+
+// The opening's window on a slow machine (its clock moves a tenth of a second at each look), which
+// notes at each step it tells whether Backup Now has answered yet.
+class OpeningWatch : public OpeningProgressDialog {
+public:
+    explicit OpeningWatch(const ScriptedUserInteraction& ui) : OpeningProgressDialog(nullptr), ui_(ui) {}
+    qint64 clock_ms() const override { return now_ms_ += 100; }
+    void step_started(const QString& what, qint64 total) override
+    {
+        OpeningProgressDialog::step_started(what, total);
+        ++steps_told;
+        answered_inside = answered_inside || ui_.saw(Kind::Information, QStringLiteral("Backup Successful")) ||
+                          ui_.saw(Kind::Warning, QStringLiteral("Backup Successful"));
+    }
+    int steps_told = 0;
+    bool answered_inside = false;
+
+private:
+    const ScriptedUserInteraction& ui_;
+    mutable qint64 now_ms_ = 0;
+};
+
+}  // namespace
+
+// The opening's window lets events run while a step's statement holds the books' write lock. A
+// backup's answer waiting then runs once the opening is over, and the time it shows is stored.
+TEST(SettingsPageBackup, ABackupAnswerQueuedWhileTheBooksAreOpenedRunsAfterTheOpeningAndShowsTheTimeStored)
+{
+    TempDatabase temp(QStringLiteral("bookkeeping.db"));
+    testing_support::generate_book(temp.db());
+    testing_support::drop_kept_totals(temp.db());
+    QTemporaryDir folder;
+    SettingsPage page(temp.shared(), nullptr);
+    const SettingsPageDriver form(page);
+    page.load_backup_settings();
+    form.backup_location_input()->setText(folder.path());
+    ScriptedUserInteraction ui;
+
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
+    form.backup_checker()->wait_until_answered();  // the answer waits in the event queue
+    {
+        OpeningWatch opening(ui);
+        open_mode_database(QStringLiteral("bookkeeping.db"), temp.folder(), nullptr, &opening)->close();
+        ASSERT_GT(opening.steps_told, 0);
+        EXPECT_FALSE(opening.answered_inside) << ui.transcript().toStdString();
+    }
+
+    testing_support::finish_readings(form.backup_checker());
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    const QString stored = temp.db().get_app_setting(QStringLiteral("last_backup_time"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful")));
+    EXPECT_TRUE(ui.calls().first().text.endsWith(QStringLiteral("\nTime: ") + stored)) << ui.transcript().toStdString();
+    EXPECT_EQ(form.last_backup_label()->text(), QStringLiteral("Last backup: ") + stored);
 }
 
 // A backup killed at its rename leaves a whole copy of the books in the backup folder under a

@@ -9,9 +9,7 @@
 
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
-#include "storage/bank_line_totals.h"
 #include "storage/database.h"
-#include "storage/journal_totals.h"
 #include "storage/opening_progress.h"
 #include "storage/sqlite_connection.h"
 
@@ -80,8 +78,7 @@ private:
 // the journal and bank lines, no links from the transfers to their journals.
 void make_older(DatabaseService& db)
 {
-    journal_totals::drop(db.connection());
-    bank_line_totals::drop(db.connection());
+    testing_support::drop_kept_totals(db);
     db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL"));
     for (const char* index : {"idx_journal_entry_lines_entry", "idx_journal_entry_lines_account",
                               "idx_bank_transactions_account_date", "idx_journal_entries_shown"})

@@ -1,8 +1,10 @@
 #include "support/generated_book.h"
 
 #include "core/dates.h"
+#include "storage/bank_line_totals.h"
 #include "storage/bulk_write.h"
 #include "storage/database.h"
+#include "storage/journal_totals.h"
 #include "storage/money.h"
 
 #include <QStringList>
@@ -628,6 +630,12 @@ GeneratedBookCounts BookWriter::write()
 GeneratedBookCounts generate_book(DatabaseService& db, const GeneratedBookShape& shape)
 {
     return BookWriter(db, shape).write();
+}
+
+void drop_kept_totals(DatabaseService& db)
+{
+    journal_totals::drop(db.connection());
+    bank_line_totals::drop(db.connection());
 }
 
 }  // namespace testing_support

@@ -52,4 +52,8 @@ struct GeneratedBookCodes {
 // Fills `db` (a fresh database with the default chart), committing every few thousand entries.
 GeneratedBookCounts generate_book(DatabaseService& db, const GeneratedBookShape& shape = {});
 
+// The book as an older version left it, without the kept day totals of its journals and bank
+// lines: its next opening counts them again, in steps a slow clock sees told.
+void drop_kept_totals(DatabaseService& db);
+
 }  // namespace testing_support

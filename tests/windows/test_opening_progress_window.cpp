@@ -2,9 +2,7 @@
 // is being done, its bar following the step, gone when it ends; and a real opening of an older
 // book shows it through the storage's steps.
 #include "installation/database_opener.h"
-#include "storage/bank_line_totals.h"
 #include "storage/database.h"
-#include "storage/journal_totals.h"
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 #include "windows/opening_progress_dialog.h"
@@ -165,12 +163,8 @@ TEST(OpeningProgressWindow, NoTimerRunsWhileTheStepIsUnderWay)
 TEST(OpeningProgressWindow, AnOlderBooksOpeningShowsItWhileItCounts)
 {
     testing_support::TempDatabase temp;
-    testing_support::GeneratedBookShape shape;
-    shape.journals = 1500;
-    shape.bank_lines = 750;
-    testing_support::generate_book(temp.db(), shape);
-    journal_totals::drop(temp.db().connection());
-    bank_line_totals::drop(temp.db().connection());
+    testing_support::generate_book(temp.db());
+    testing_support::drop_kept_totals(temp.db());
     temp.db().close();
 
     WatchedProgressDialog progress;

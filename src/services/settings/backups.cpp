@@ -84,16 +84,41 @@ bool wants_timer(DatabaseService& db, bool packaged)
            !db.get_app_setting(location_key(packaged)).isEmpty();
 }
 
-QString record_backup_time(DatabaseService& db)
+BackupTime record_backup_time(DatabaseService& db, const StagedBackup& staged)
 {
+    BackupTime time;
+    // A connection closed by a restore would open whatever file now stands at the path.
+    if (!staged.books_still_in_place()) {
+        time.books_replaced = true;
+        return time;
+    }
     const QString now = app_clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool was_open = db.is_open();
-    if (!was_open && !db.connect())
-        return now;
-    db.set_app_setting(kLastBackupKey, now);
+    if (!was_open && !db.connect()) {
+        time.error = QStringLiteral("the books could not be opened");
+        return time;
+    }
+    const SettingsWriteResult stored = db.store_app_setting(kLastBackupKey, now);
     if (!was_open)
         db.close();
-    return now;
+    if (!stored.success) {
+        time.error = stored.error;
+        return time;
+    }
+    time.recorded = true;
+    time.time = now;
+    return time;
+}
+
+QString backup_time_note(const BackupTime& time, const QString& db_path)
+{
+    if (time.recorded)
+        return QString();
+    if (time.books_replaced)
+        return QStringLiteral("Its time was not recorded: the books in %1 were replaced while the copy was being "
+                              "checked, so this backup is not a copy of the books there now.")
+            .arg(QDir::toNativeSeparators(db_path));
+    return QStringLiteral("Its time was not recorded: it could not be stored in the books (%1).").arg(time.error);
 }
 
 bool is_backup_file_name(const QString& file_name)
@@ -149,10 +174,44 @@ AutoBackupResult reported(AutoBackupResult result)
 {
     if (result.ran && !result.success)
         console::print(QStringLiteral("Warning: Auto-backup failed: ") + result.error);
+    else if (result.success && !result.time.recorded)
+        console::print(QStringLiteral("Warning: Auto-backup ") + QFileInfo(result.backup_path).fileName() +
+                       QStringLiteral(" was kept. ") + backup_time_note(result.time, result.db_path));
     return result;
 }
 
 }  // namespace
+
+namespace {
+
+// SQLite heads a check's finding with the database's name ("*** in database main ***").
+QString finding_alone(const QString& damage)
+{
+    QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& line) { return line.trimmed().startsWith(QLatin1String("***")); }),
+                lines.end());
+    return lines.isEmpty() ? damage.simplified() : lines.join(QLatin1Char(' ')).simplified();
+}
+
+}  // namespace
+
+QString auto_backup_status(const AutoBackupResult& result)
+{
+    if (!result.success) {
+        if (!result.damage.isEmpty())
+            return QStringLiteral("✗ Auto-backup failed: %1 is damaged (%2); no backup was made, the earlier ones "
+                                  "are kept")
+                .arg(QFileInfo(result.db_path).fileName(), finding_alone(result.damage));
+        return QStringLiteral("✗ Auto-backup failed: ") + result.error.simplified();
+    }
+    QString status = QStringLiteral("✓ Auto-backup completed: ") + QFileInfo(result.backup_path).fileName();
+    if (result.time.books_replaced)
+        status += QStringLiteral(" (time not recorded: the books were replaced meanwhile)");
+    else if (!result.time.recorded)
+        status += QStringLiteral(" (time not recorded: ") + result.time.error.simplified() + QLatin1Char(')');
+    return status;
+}
 
 AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
 {
@@ -171,15 +230,20 @@ AutoBackupStart start_auto_backup(DatabaseService& db, bool packaged)
         if (start.folder.isEmpty())
             return start;
         start.result.ran = true;
+        start.result.db_path = db.db_path();
         BackupResult failure;
         start.staged = BackupRestoreService::stage_backup(db.db_path(), start.folder, QString(), false, &failure);
-        if (!start.staged)
+        if (!start.staged) {
             start.result.error = failure.error;
+            start.result.damage = failure.damage;
+        }
     } catch (const std::exception& error) {
         start.result.ran = true;
         start.result.error = error_text(error);
     }
-    start.result = reported(start.result);
+    // A copy staged has not failed: its answer comes once it is checked.
+    if (!start.staged)
+        start.result = reported(start.result);
     return start;
 }
 
@@ -187,20 +251,24 @@ AutoBackupResult finish_auto_backup(DatabaseService& db, StagedBackup& staged, c
 {
     AutoBackupResult result;
     result.ran = true;
+    result.db_path = staged.source_db_path();
     const BackupResult backup = BackupRestoreService::keep_checked_backup(staged);
     if (!backup.success) {
         result.error = backup.error;
+        result.damage = backup.damage;
+        if (backup.damage_untold)
+            tell_database_damage(result.db_path, backup.damage);
         return reported(result);
     }
     result.success = true;
     result.backup_path = backup.backup_path;
     try {
-        record_backup_time(db);
+        result.time = record_backup_time(db, staged);
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: Could not store the backup time: ") + error_text(error));
+        result.time.error = error_text(error);
     }
     cleanup_old_backups(folder, kBackupsKept, backup.backup_path);
-    return result;
+    return reported(result);
 }
 
 QString damaged_backup_question(const QString& db_path, const QString& damage)

@@ -43,9 +43,24 @@ SettingsWriteResult save_settings(DatabaseService& db, bool packaged, const QStr
 // Whether the stored settings ask for a timer: the switch on and a folder stored.
 bool wants_timer(DatabaseService& db, bool packaged);
 
-// Stores now as the last backup time and gives it ("YYYY-MM-DD HH:MM:SS", local time). Books a
-// mode switch closed while their backup was being checked are opened for this write alone.
-QString record_backup_time(DatabaseService& db);
+// Whether a backup's time went into the books it is a copy of, and why not.
+struct BackupTime {
+    bool recorded = false;
+    // "YYYY-MM-DD HH:MM:SS" (local time), once recorded.
+    QString time;
+    // The file at the books' path is no longer the one copied (a restore while the copy was
+    // checked): the books there now are not those the backup holds.
+    bool books_replaced = false;
+    // Why the time could not be stored in the books (the engine's words).
+    QString error;
+};
+// Stores now as the last backup time of `db`, the books `staged` copied, while they are still the
+// file at their path. Books a mode switch closed while their backup was being checked are opened
+// for this write alone.
+BackupTime record_backup_time(DatabaseService& db, const StagedBackup& staged);
+// "Its time was not recorded: …", the sentence that ends an answer whose time was not recorded
+// (empty once recorded). `db_path`: the books the backup was made of.
+QString backup_time_note(const BackupTime& time, const QString& db_path);
 
 // The name of a backup the program makes of one of its databases:
 // "bookkeeping…_backup_YYYYMMDD_HHMMSS.db".
@@ -63,7 +78,15 @@ struct AutoBackupResult {
     bool success = false;
     QString backup_path;
     QString error;
+    // The books backed up, and SQLite's words when they are damaged (the failure's reason).
+    QString db_path;
+    QString damage;
+    // Once kept: whether its time went into the books.
+    BackupTime time;
 };
+// The status bar's line for an automatic backup, short enough to be read whole on a window 1280
+// wide: the file names without their folders; the console has the whole reason.
+QString auto_backup_status(const AutoBackupResult& result);
 
 // One automatic backup of the open database into the stored folder, then the retention. Books
 // SQLite found damaged are not backed up (the error names the damage), nor is a copy that fails
@@ -81,7 +104,8 @@ struct AutoBackupStart {
     QString folder;
 };
 AutoBackupStart start_auto_backup(DatabaseService& db, bool packaged);
-// The checked copy kept or removed; when kept, its time is stored in `db` and the retention runs.
+// The checked copy kept or removed; when kept, its time is stored in `db` (record_backup_time)
+// and the retention runs. Damage the check found is told to the listener of damage.
 AutoBackupResult finish_auto_backup(DatabaseService& db, StagedBackup& staged, const QString& folder);
 
 // The question before "Backup Now" copies books SQLite found damaged (`damage`, its words).

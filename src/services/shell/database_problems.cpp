@@ -28,10 +28,15 @@ QString demo_replaced_text(const ReplacedDatabase& replaced)
 
 QString damaged_in_use_text(const QString& db_path, const QString& reason)
 {
-    return QStringLiteral("The database file %1 is damaged (%2).\n\nFigures read from it may be incomplete, and "
-                          "changes that touch the damaged part are refused. Keep a copy of the file and restore "
-                          "your latest backup.\n\nThe file is checked in full when it is next opened.")
-        .arg(QDir::toNativeSeparators(db_path), reason);
+    return QStringLiteral("The database file %1 is damaged (%2).\n\n").arg(QDir::toNativeSeparators(db_path), reason) +
+           damaged_in_use_advice();
+}
+
+QString damaged_in_use_advice()
+{
+    return QStringLiteral("Figures read from it may be incomplete, and changes that touch the damaged part are refused. "
+                          "Keep a copy of the file and restore your latest backup.\n\nThe file is checked in full "
+                          "when it is next opened.");
 }
 
 }  // namespace database_problems

@@ -21,5 +21,7 @@ QString demo_replaced_text(const ReplacedDatabase& replaced);
 
 // The warning when SQLite found damage in the open database while the program read or wrote it.
 QString damaged_in_use_text(const QString& db_path, const QString& reason);
+// Its advice after the sentence naming the file and the damage: what the damage means and what to do.
+QString damaged_in_use_advice();
 
 }  // namespace database_problems

@@ -3,6 +3,7 @@
 #include "windows/admin/admin_tab_parts.h"
 #include "windows/base_page.h"
 #include "core/error_text.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "services/admin/demo_reset.h"
 #include "services/demo_snapshot/demo_snapshot.h"
@@ -72,6 +73,7 @@ void DemoResetTab::_restore_saved_default_dataset(const QString& saved)
     try {
         const BusyNotice notice(this, QStringLiteral("Restoring Default Dataset"),
                                 QStringLiteral("Restoring saved default data...\n\nThis may take a moment."));
+        const AnswerHold answers_held;
         QString parse_error;
         const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
         if (!snapshot)
@@ -121,6 +123,7 @@ void DemoResetTab::_generate_new_default_dataset()
     try {
         const BusyNotice notice(this, QStringLiteral("Resetting Demo Data"),
                                 QStringLiteral("Resetting demo database to default...\n\nThis may take a moment."));
+        const AnswerHold answers_held;
         admin_demo_reset::reset_with_new_data(*page.db, QRandomGenerator::securelySeeded(), [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "ledger/sliced_trial_balances.h"
 #include "services/dashboard/dashboard_summary.h"
@@ -364,8 +365,7 @@ void DashboardPage::_read_in_background(const QDate& from, const QDate& to)
         } catch (const std::exception& error) {
             reading.figures_error = reading.quick_error = error_text(error);
         }
-        QMetaObject::invokeMethod(
-            this, [this, reading] { _background_read_done(reading); }, Qt::QueuedConnection);
+        post_thread_answer(this, [this, reading] { _background_read_done(reading); });
     });
     summary_thread_->start();
 }

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "services/developer/demo_datasets.h"
@@ -309,6 +310,7 @@ void DemoConfigurationGroup::_reset_to_saved_default(const QString& saved)
     try {
         const BusyNotice notice(this, QStringLiteral("Restoring Default Dataset"),
                                 QStringLiteral("Restoring saved default data...\n\nThis may take a moment."));
+        const AnswerHold answers_held;
         repaint_now();
         QString parse_error;
         const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
@@ -426,6 +428,7 @@ void DemoConfigurationGroup::_restore_profile_data(const QString& name, const QJ
     try {
         const BusyNotice notice(this, QStringLiteral("Restoring Profile Data"),
                                 QStringLiteral("Restoring saved data from profile...\n\nThis may take a moment."));
+        const AnswerHold answers_held;
         repaint_now();
         imported = demo_snapshot::import_demo_data(*page.db, data, repaint_now);
         _reload_after_restore(true);
@@ -479,6 +482,7 @@ void DemoConfigurationGroup::_generate_from_profile(const QJsonObject& record)
     }
     QStringList lines;
     try {
+        const AnswerHold answers_held;
         lines = demo_reset::generate_from_settings(*page.db, *generator, generation._panel_quantities(), repaint_now);
     } catch (const std::exception& error) {
         notice.reset();

@@ -1,6 +1,7 @@
 // Publishing from the developer page's "Publication" tab: the program build with its packager
 // run, the installer, the portable archives and the macOS build folder.
 #include "core/console.h"
+#include "core/thread_answers.h"
 #include "services/developer/build_thread.h"
 #include "services/developer/packager.h"
 #include "services/developer/portable_packages.h"
@@ -254,7 +255,12 @@ void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
 
         auto* thread = new BuildThread(packager.command(preparation.inputs), root, this);
         thread->set_timeout_ms(build_timeout_ms);
-        connect(thread, &BuildThread::finished_signal, this, &PublicationTab::on_build_finished);
+        connect(thread, &BuildThread::finished_signal, this,
+                [this](int returncode, const QString& stdout_text, const QString& stderr_text) {
+                    run_thread_answer(this, [this, returncode, stdout_text, stderr_text] {
+                        on_build_finished(returncode, stdout_text, stderr_text);
+                    });
+                });
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         _build_thread = thread;
         thread->start();

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "core/latest_job_runner.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/bill_register.h"
 #include "widgets/action_buttons_delegate.h"
@@ -195,9 +196,7 @@ void BillsTab::_show_bills(QVector<purchase::BillRow> bills)
 
 void BillsTab::check_repairs_ahead()
 {
-    repair_check.start(page.db, [this] {
-        QMetaObject::invokeMethod(this, &BillsTab::_repair_after_answer, Qt::QueuedConnection);
-    });
+    repair_check.start(page.db, [this] { post_thread_answer(this, [this] { _repair_after_answer(); }); });
 }
 
 void BillsTab::_repair_after_answer()

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "core/thread_answers.h"
 #include "documents/user_interaction.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
@@ -243,11 +244,9 @@ void InvoicesTab::_read_in_background()
         } catch (const std::exception& failure) {
             error = error_text(failure);
         }
-        QMetaObject::invokeMethod(
-            this, [this, entries = std::move(entries), error]() mutable {
-                _background_read_done(std::move(entries), error);
-            },
-            Qt::QueuedConnection);
+        post_thread_answer(this, [this, entries = std::move(entries), error]() mutable {
+            _background_read_done(std::move(entries), error);
+        });
     });
     list_thread_->start();
 }

@@ -8,6 +8,7 @@
 #include "installation/data_folders.h"
 #include "installation/runtime_environment.h"
 #include "services/settings/backups.h"
+#include "services/shell/database_problems.h"
 #include "storage/database.h"
 #include "windows/base_page.h"
 #include "windows/main_window.h"
@@ -188,21 +189,11 @@ void BackupRestoreTab::perform_auto_backup()
     const std::shared_ptr<DatabaseService> book = page.db;
     backup_settings::AutoBackupStart start = backup_settings::start_auto_backup(*book, packaged());
     const auto show = [this, book](const backup_settings::AutoBackupResult& result) {
-        QStatusBar* status_bar = page.parent_window ? page.parent_window->statusBar() : nullptr;
-        if (result.success) {
-            try {
-                if (book == page.db)
-                    last_backup_label->setText(
-                        last_backup_text(book->get_app_setting(QStringLiteral("last_backup_time"))));
-            } catch (const std::exception&) {
-            }
-            if (status_bar)
-                status_bar->showMessage(QStringLiteral("✓ Auto-backup completed: ") +
-                                            QFileInfo(result.backup_path).fileName(),
-                                        5000);
-        } else if (status_bar) {
-            status_bar->showMessage(QStringLiteral("✗ Auto-backup failed: ") + result.error, 10000);
-        }
+        if (result.success && result.time.recorded && book == page.db)
+            last_backup_label->setText(last_backup_text(result.time.time));
+        if (QStatusBar* status_bar = page.parent_window ? page.parent_window->statusBar() : nullptr)
+            status_bar->showMessage(backup_settings::auto_backup_status(result),
+                                    result.success && result.time.recorded ? 5000 : 10000);
     };
     if (!start.result.ran)
         return;
@@ -250,21 +241,36 @@ void BackupRestoreTab::manual_backup()
     _check_away_from_window(std::move(staged), [this, book](StagedBackup& checked) {
         const BackupResult backup = BackupRestoreService::keep_checked_backup(checked);
         if (!backup.success) {
-            user_interaction().critical(this, QStringLiteral("Backup Failed"),
-                                        QStringLiteral("Failed to create backup:\n") + backup.error);
+            // Damage the check has just found is told here, in this one box, not in a second one.
+            QString text = QStringLiteral("Failed to create backup:\n") + backup.error;
+            if (backup.damage_untold)
+                text += QStringLiteral("\n\nThe database file itself is damaged. ") +
+                        database_problems::damaged_in_use_advice();
+            user_interaction().critical(this, QStringLiteral("Backup Failed"), text);
             return;
         }
-        QString time;
+        backup_settings::BackupTime time;
         try {
-            time = backup_settings::record_backup_time(*book);
-            if (book == page.db)
-                last_backup_label->setText(last_backup_text(time));
+            time = backup_settings::record_backup_time(*book, checked);
         } catch (const std::exception& error) {
-            console::print(QStringLiteral("Warning: Could not store the backup time: ") + error_text(error));
+            time.error = error_text(error);
         }
-        user_interaction().information(this, QStringLiteral("Backup Successful"),
-                                       QStringLiteral("Database backed up successfully!\n\nLocation: ") +
-                                           backup.backup_path + QStringLiteral("\nTime: ") + time);
+        const QString made = QStringLiteral("Database backed up successfully!\n\nLocation: ") + backup.backup_path;
+        if (time.recorded) {
+            if (book == page.db)
+                last_backup_label->setText(last_backup_text(time.time));
+            user_interaction().information(this, QStringLiteral("Backup Successful"),
+                                           made + QStringLiteral("\nTime: ") + time.time);
+            return;
+        }
+        const QString note = backup_settings::backup_time_note(time, checked.source_db_path());
+        console::print(QStringLiteral("Warning: Backup ") + QFileInfo(backup.backup_path).fileName() +
+                       QStringLiteral(" was kept. ") + note);
+        const QString text = made + QStringLiteral("\n\n") + note;
+        if (time.books_replaced)
+            user_interaction().information(this, QStringLiteral("Backup Successful"), text);
+        else
+            user_interaction().warning(this, QStringLiteral("Backup Successful"), text);
     });
 }
 
