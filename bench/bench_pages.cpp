@@ -1,7 +1,8 @@
 // Times what a user waits for in the main window on the benchmarks' book with its documents
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
 // as the demo database: the start-up until the window is on screen (offscreen) and until the
-// dashboard holds its figures, on a copy no window opened before and on a restart, each page's
+// dashboard holds its figures, on a copy no window opened before (its transfer lines never read
+// for links) and on a restart, each page's
 // first open, each page's open again with nothing changed in between, the first showing of each
 // tab of the pages with tabs (the Bills tab's also on its own), the clicks that move around a page
 // (a tick on an invoice, a bank account's card, the reports' and the dashboard's year buttons, a
@@ -25,6 +26,7 @@
 #include "services/chart_of_accounts/accounts.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 #include "storage/sqlite_connection.h"
 #include "support/banking_page_driver.h"
 #include "support/chart_of_accounts_driver.h"
@@ -96,6 +98,10 @@ void place_book_as_demo_database()
     const QString path = demo_database_path();
     QFile::remove(pristine_book_path());
     bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {pristine_book_path()});
+    // Its making opened it once, which read its transfer lines for links; a first start reads
+    // them, as it does in a book an older version kept.
+    SqliteConnection(pristine_book_path(), SqliteConnection::OpenMode::ReadWrite)
+        .execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), {schema::transfers_linked_key()});
     QFile::remove(path);
     QFile::copy(pristine_book_path(), path);
     placed = true;
