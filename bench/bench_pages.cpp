@@ -172,6 +172,7 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
         earlier.reset();
         settle();
     }
+    double resident_mib = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         if (restart)
@@ -183,6 +184,7 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
         window->show();
         const bool reached = settle_until([&] { return ready(*window); });
         state.PauseTiming();
+        resident_mib = std::max(resident_mib, bench_book::resident_memory_mib());
         window.reset();
         settle();
         state.ResumeTiming();
@@ -191,6 +193,8 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
             break;
         }
     }
+    // What the process holds once the window is ready: the book's pages it read count too.
+    state.counters["resident_mib"] = resident_mib;
 }
 
 // Until the window is on screen: what the user waits for before the program answers.

@@ -33,8 +33,9 @@ struct Account {
 // apart but their ids.
 struct LineKind {
     qint64 account = 0;
-    qint64 amount = 0;  // signed pennies
-    qint64 home = 0;    // the amount's size in pennies of the home currency at the day's rate
+    qint64 amount = 0;    // signed pennies
+    double stored = 0.0;  // the amount as stored, which the transfer converted
+    qint64 home = 0;      // its size in pennies of the home currency at the day's rate
     bool foreign = false;
     // When the day's rate that value comes from was last stored (empty when unknown); none when
     // no rate is stored for the day.
@@ -243,13 +244,8 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
             kind.account = line.account;
             kind.amount = amount;
             kind.code = account->code;
+            kind.stored = line.amount;
             kind.foreign = !converter.is_home(account->currency);
-            // As the transfer converted it: the amount as stored, not its pennies.
-            kind.home = std::llabs(pennies(converter.convert(std::fabs(line.amount), account->currency, line.date)));
-            if (kind.foreign) {
-                if (const auto rate = converter.stored_rate(account->currency, line.date))
-                    kind.rate_stored_at = rate->stored_at;
-            }
             group.kinds.append(kind);
         }
         group.kinds[k].ids.append(line.id);
@@ -314,6 +310,15 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
             continue;
         for (Journal& journal : group.journals)
             journal.figures = figures.value(journal.id);
+        // Worked out only where a journal may take the lines.
+        for (LineKind& kind : group.kinds) {
+            const QString& currency = accounts.value(kind.account).currency;
+            kind.home = std::llabs(pennies(converter.convert(std::fabs(kind.stored), currency, group.date)));
+            if (kind.foreign) {
+                if (const auto rate = converter.stored_rate(currency, group.date))
+                    kind.rate_stored_at = rate->stored_at;
+            }
+        }
         pair_group(group, bank_codes, foreign_codes, exchange_code, links);
         step.advance(++done);
     }
