@@ -12,6 +12,7 @@
 #include "ledger/transfer_linking.h"
 #include "storage/bank_line_totals.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 #include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
 
@@ -173,8 +174,8 @@ void BM_FirstOpeningOfAnOlderBook(benchmark::State& state)
 }
 BENCHMARK(BM_FirstOpeningOfAnOlderBook)->Apply(timed)->Arg(0)->Arg(1)->Iterations(1);
 
-// Every opening asks for transfer lines without a link; in a book whose transfers are all linked
-// (every book after its first opening) the answer comes from an empty index.
+// Every opening asks whether the book's transfer lines were read for links; after its first
+// opening every book was, and one setting says so.
 void BM_TransferLinkingWithNothingToLink(benchmark::State& state)
 {
     DatabaseService& book = bench_book::book();
@@ -185,9 +186,9 @@ void BM_TransferLinkingWithNothingToLink(benchmark::State& state)
 }
 BENCHMARK(BM_TransferLinkingWithNothingToLink)->Apply(timed)->Unit(benchmark::kMicrosecond);
 
-// A whole opening of a copy of the book: with argument 0 as it is (nothing to link); with 1 with
-// every transfer's link taken away first, as an older version kept them, so that the opening
-// links them all. The copy is made outside the timing.
+// A whole opening of a copy of the book: with argument 0 as it is (read for links before); with 1
+// with every transfer's link taken away first and never read for links, as an older version kept
+// them, so that the opening links them all. The copy is made outside the timing.
 void BM_OpeningThatLinksTransfers(benchmark::State& state)
 {
     const bool unlinked = state.range(0) != 0;
@@ -203,6 +204,8 @@ void BM_OpeningThatLinksTransfers(benchmark::State& state)
             SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
             connection.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL "
                                               "WHERE transfer_journal_id IS NOT NULL"));
+            connection.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"),
+                               {schema::transfers_linked_key()});
         }
         state.ResumeTiming();
         const auto opened = open_mode_database(name, folder.path());

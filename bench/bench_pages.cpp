@@ -1,7 +1,8 @@
 // Times what a user waits for in the main window on the benchmarks' book with its documents
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
 // as the demo database: the start-up until the window is on screen (offscreen) and until the
-// dashboard holds its figures, on a copy no window opened before and on a restart, each page's
+// dashboard holds its figures, on a copy no window opened before (its transfer lines never read
+// for links) and on a restart, each page's
 // first open, each page's open again with nothing changed in between, the first showing of each
 // tab of the pages with tabs (the Bills tab's also on its own), the clicks that move around a page
 // (a tick on an invoice, a bank account's card, the reports' and the dashboard's year buttons, a
@@ -25,6 +26,7 @@
 #include "services/chart_of_accounts/accounts.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 #include "storage/sqlite_connection.h"
 #include "support/banking_page_driver.h"
 #include "support/chart_of_accounts_driver.h"
@@ -96,6 +98,10 @@ void place_book_as_demo_database()
     const QString path = demo_database_path();
     QFile::remove(pristine_book_path());
     bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {pristine_book_path()});
+    // Its making opened it once, which read its transfer lines for links; a first start reads
+    // them, as it does in a book an older version kept.
+    SqliteConnection(pristine_book_path(), SqliteConnection::OpenMode::ReadWrite)
+        .execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), {schema::transfers_linked_key()});
     QFile::remove(path);
     QFile::copy(pristine_book_path(), path);
     placed = true;
@@ -166,6 +172,7 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
         earlier.reset();
         settle();
     }
+    double resident_mib = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         if (restart)
@@ -177,6 +184,7 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
         window->show();
         const bool reached = settle_until([&] { return ready(*window); });
         state.PauseTiming();
+        resident_mib = std::max(resident_mib, bench_book::resident_memory_mib());
         window.reset();
         settle();
         state.ResumeTiming();
@@ -185,6 +193,8 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
             break;
         }
     }
+    // What the process holds once the window is ready: the book's pages it read count too.
+    state.counters["resident_mib"] = resident_mib;
 }
 
 // Until the window is on screen: what the user waits for before the program answers.

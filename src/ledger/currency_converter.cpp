@@ -19,10 +19,11 @@ const QVector<CurrencyConverter::RateRow>& CurrencyConverter::_rates_of(const QS
         return found.value();
     // Ordered so that of several rows of one date the latest created comes last and wins.
     QVector<RateRow> rows;
-    db_.query_each(QStringLiteral("SELECT effective_date, rate_to_default FROM exchange_rates "
+    db_.query_each(QStringLiteral("SELECT effective_date, rate_to_default, "
+                                  "MAX(IFNULL(created_at, ''), IFNULL(updated_at, '')) FROM exchange_rates "
                                   "WHERE currency_code = ? ORDER BY effective_date, created_at, id"),
                    {currency_code}, [&rows](const RowView& row) {
-                       RateRow rate_row{row.text(0), std::nullopt};
+                       RateRow rate_row{row.text(0), std::nullopt, row.text(2)};
                        if (!row.is_null(1))
                            rate_row.rate = row.real(1);
                        rows.append(rate_row);
@@ -56,7 +57,7 @@ std::optional<CurrencyConverter::StoredRate> CurrencyConverter::stored_rate(cons
     const RateRow& row = *(after - 1);
     if (!row.rate || *row.rate == 0.0)
         return std::nullopt;
-    return StoredRate{*row.rate, row.effective_date};
+    return StoredRate{*row.rate, row.effective_date, row.stored_at};
 }
 
 double CurrencyConverter::convert(double amount, const QString& currency_code, const QString& date)

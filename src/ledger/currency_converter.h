@@ -33,11 +33,13 @@ public:
     // null. A later rate is never used.
     std::optional<double> rate(const QString& currency_code, const QString& date = QString());
 
-    // The stored row `rate` answers from, with its effective date ("YYYY-MM-DD"); none for the
-    // home currency and when `rate` has no answer.
+    // The stored row `rate` answers from, with its effective date ("YYYY-MM-DD") and when it was
+    // last stored (the later of its created_at and updated_at, "YYYY-MM-DD HH:MM:SS"; empty when
+    // unknown); none for the home currency and when `rate` has no answer.
     struct StoredRate {
         double rate = 0.0;
         QString effective_date;
+        QString stored_at;
     };
     std::optional<StoredRate> stored_rate(const QString& currency_code, const QString& date = QString());
 
@@ -76,6 +78,7 @@ private:
     struct RateRow {
         QString effective_date;
         std::optional<double> rate;
+        QString stored_at;
     };
     const QVector<RateRow>& _rates_of(const QString& currency_code);
 

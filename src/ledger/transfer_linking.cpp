@@ -1,5 +1,6 @@
 #include "ledger/transfer_linking.h"
 
+#include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
@@ -13,7 +14,8 @@
 #include <QVector>
 
 #include <cmath>
-#include <limits>
+#include <functional>
+#include <optional>
 
 namespace transfer_linking {
 
@@ -23,16 +25,21 @@ namespace {
 qint64 pennies(double amount) { return std::llround(amount * 100.0); }
 
 struct Account {
-    QString code;  // trimmed; empty when it has none
-    QString currency;
+    QString code;      // trimmed; empty when it has none
+    QString currency;  // GBP when it names none, as a transfer reads it
 };
 
 // The unlinked lines of one bank account, day and text with one amount: nothing tells them
 // apart but their ids.
 struct LineKind {
     qint64 account = 0;
-    qint64 amount = 0;  // signed pennies
-    qint64 home = 0;    // the amount's size in pennies of the home currency on the day
+    qint64 amount = 0;    // signed pennies
+    double stored = 0.0;  // the amount as stored, which the transfer converted
+    qint64 home = 0;      // its size in pennies of the home currency at the day's rate
+    bool foreign = false;
+    // When the day's rate that value comes from was last stored (empty when unknown); none when
+    // no rate is stored for the day.
+    std::optional<QString> rate_stored_at;
     QString code;
     QVector<qint64> ids;  // as written, first first
     int claims = 0;
@@ -41,13 +48,14 @@ struct LineKind {
 
 struct Journal {
     qint64 id = 0;
+    QString written_at;  // its created_at
     // What it posts on each chart code, debit positive.
     QHash<QString, double> figures;
     int sending = -1;  // the kinds it takes its lines from
     int receiving = -1;
 };
 
-// The unlinked transfer lines and the journals of one day and exact description.
+// The unlinked transfer lines and the transfer journals of one day and exact description.
 struct Group {
     QString date;
     QString description;
@@ -58,28 +66,43 @@ struct Group {
 };
 
 using GroupKey = QPair<QString, QString>;
+using Links = QVector<QPair<qint64, qint64>>;
 
-// Of the kinds on `code` on the journal's side, the one whose amount is nearest the journal's
-// figure there; none when there is none, or two are nearest alike.
-int nearest_kind(const Group& group, const QString& code, bool money_in, double figure)
+// The kind of line on `code` in the direction that the journal's figure there stands for: the one
+// whose amount at the day's rate is the figure, give or take `slack` pennies; where none is, its
+// one line of the day, text and direction when `may_differ` says that line's figure may differ
+// from its journal's. None when two kinds fit, or nothing ties a line to the figure.
+int matching_kind(const Group& group, const QString& code, bool money_in, qint64 figure, qint64 slack,
+                  const std::function<bool(const LineKind&)>& may_differ)
 {
-    int best = -1;
-    qint64 best_distance = std::numeric_limits<qint64>::max();
-    bool tied = false;
+    int equal = -1;
+    int equals = 0;
+    int last = -1;
+    int lines = 0;
     for (int k = 0; k < group.kinds.size(); ++k) {
         const LineKind& kind = group.kinds.at(k);
         if (kind.code != code || (kind.amount > 0) != money_in)
             continue;
-        const qint64 distance = std::llabs(std::llabs(pennies(figure)) - kind.home);
-        if (distance < best_distance) {
-            best = k;
-            best_distance = distance;
-            tied = false;
-        } else if (distance == best_distance) {
-            tied = true;
+        last = k;
+        lines += kind.ids.size();
+        if (std::llabs(kind.home - figure) <= slack) {
+            equal = k;
+            ++equals;
         }
     }
-    return tied ? -1 : best;
+    if (equals > 0)
+        return equals == 1 ? equal : -1;
+    return lines == 1 && may_differ(group.kinds.at(last)) ? last : -1;
+}
+
+// Whether the day's rate of the kind's bank was stored again after the journal was written, so
+// that its value then is not its value now; so taken when either time is unknown.
+bool rate_stored_since(const LineKind& kind, const Journal& journal)
+{
+    if (!kind.rate_stored_at)
+        return false;  // none now, none then
+    const QString& stored_at = *kind.rate_stored_at;
+    return stored_at.isEmpty() || journal.written_at.isEmpty() || stored_at > journal.written_at;
 }
 
 // The journal's one bank code credited and one debited; false for any other shape.
@@ -98,18 +121,32 @@ bool bank_sides(const Journal& journal, const QSet<QString>& bank_codes, QString
     return !sending.isEmpty() && !receiving.isEmpty();
 }
 
-// Pairs the group's lines with its journals: each journal chooses a kind of money-out line and a
-// kind of money-in line by its figures, then takes the first lines of each not yet taken, the
-// journals in the order written. Appends a (line, journal) pair for every line linked.
-void pair_group(Group& group, const QSet<QString>& bank_codes, QVector<QPair<qint64, qint64>>& links)
+// Pairs the group's lines with its journals: each journal finds the kind of money-out line and
+// the kind of money-in line its figures stand for, then takes the first lines of each not yet
+// taken, the journals in the order written. Appends a (line, journal) pair for every line linked.
+void pair_group(Group& group, const QSet<QString>& bank_codes, const QSet<QString>& foreign_codes,
+                const QString& exchange_code, Links& links)
 {
     for (Journal& journal : group.journals) {
         QString sending_code;
         QString receiving_code;
         if (!bank_sides(journal, bank_codes, sending_code, receiving_code))
             continue;
-        const int sending = nearest_kind(group, sending_code, false, journal.figures.value(sending_code));
-        const int receiving = nearest_kind(group, receiving_code, true, journal.figures.value(receiving_code));
+        // Between two foreign banks a transfer valued what arrived as what left less the charges,
+        // each converted and rounded on its own.
+        const qint64 slack = foreign_codes.contains(sending_code) && foreign_codes.contains(receiving_code) ? 1 : 0;
+        // Every version valued what left at the day's rate: only a rate stored since explains
+        // another figure. What arrived an earlier version valued at what left, without a line
+        // on the exchange account, which this version posts the difference to.
+        const bool older_shape = exchange_code.isEmpty() || pennies(journal.figures.value(exchange_code)) == 0;
+        const int sending = matching_kind(
+            group, sending_code, false, -pennies(journal.figures.value(sending_code)), 0,
+            [&journal](const LineKind& kind) { return kind.foreign && rate_stored_since(kind, journal); });
+        const int receiving = matching_kind(
+            group, receiving_code, true, pennies(journal.figures.value(receiving_code)), slack,
+            [&journal, older_shape](const LineKind& kind) {
+                return kind.foreign && (older_shape || rate_stored_since(kind, journal));
+            });
         if (sending < 0 || receiving < 0 || group.kinds.at(sending).account == group.kinds.at(receiving).account)
             continue;
         journal.sending = sending;
@@ -118,7 +155,7 @@ void pair_group(Group& group, const QSet<QString>& bank_codes, QVector<QPair<qin
         ++group.kinds[receiving].claims;
     }
     // Lines alike are told apart only by their order, which holds only when every one of them has
-    // its journal: the journals choosing a kind of line whose lines are more or fewer than they
+    // its journal: the journals taking a kind of line whose lines are more or fewer than they
     // give it up, all of them, which may leave other kinds short in turn.
     for (;;) {
         QSet<int> uneven;
@@ -149,11 +186,9 @@ void pair_group(Group& group, const QSet<QString>& bank_codes, QVector<QPair<qin
 
 QString json_text(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
 
-}  // namespace
-
-int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
+// The links of the book's unlinked transfer lines that are certain, in a fixed number of reads.
+Links certain_links(DatabaseService& db, OpeningProgress* progress)
 {
-    // Every opening asks, through the partial index of exactly these lines: mostly there are none.
     struct Line {
         qint64 id;
         qint64 account;
@@ -169,18 +204,24 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
                       lines.append({row.integer(0), row.integer(1), row.text(2), row.text(3), row.real(4)});
                   });
     if (lines.isEmpty())
-        return 0;
+        return {};
 
     QHash<qint64, Account> accounts;
     QSet<QString> bank_codes;
     db.query_each(QStringLiteral("SELECT id, IFNULL(trim(coa_code), ''), IFNULL(trim(currency), '') FROM bank_accounts"),
                   {}, [&](const RowView& row) {
-                      accounts.insert(row.integer(0), {row.text(1), row.text(2)});
+                      const QString currency = row.text(2);
+                      accounts.insert(row.integer(0), {row.text(1), currency.isEmpty() ? QStringLiteral("GBP") : currency});
                       if (!row.text(1).isEmpty())
                           bank_codes.insert(row.text(1));
                   });
 
     CurrencyConverter converter(db);
+    QSet<QString> foreign_codes;
+    for (const Account& account : qAsConst(accounts)) {
+        if (!account.code.isEmpty() && !converter.is_home(account.currency))
+            foreign_codes.insert(account.code);
+    }
     QVector<Group> groups;
     QHash<GroupKey, int> group_of;
     for (const Line& line : qAsConst(lines)) {
@@ -203,14 +244,15 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
             kind.account = line.account;
             kind.amount = amount;
             kind.code = account->code;
-            kind.home = std::llabs(pennies(converter.convert(std::fabs(line.amount), account->currency, line.date)));
+            kind.stored = line.amount;
+            kind.foreign = !converter.is_home(account->currency);
             group.kinds.append(kind);
         }
         group.kinds[k].ids.append(line.id);
         (amount > 0 ? group.has_in : group.has_out) = true;
     }
 
-    // The journals of the days and texts that have lines both ways, that no line links to.
+    // The transfer journals of the days and texts that have lines both ways, that no line links to.
     QJsonArray days;
     QJsonArray texts;
     QSet<QString> seen_days;
@@ -230,13 +272,15 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
         }
     }
     if (pairable == 0)
-        return 0;
+        return {};
     OpeningStep step(progress, db.connection(), QStringLiteral("Linking the transfers of the bank accounts (once)..."),
                      pairable);
     QJsonArray journal_ids;
-    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, IFNULL(j.description, '') FROM journal_entries j "
+    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, IFNULL(j.description, ''), IFNULL(j.created_at, '') "
+                                 "FROM journal_entries j "
                                  "WHERE j.entry_date IN (SELECT value FROM json_each(?)) "
                                  "AND IFNULL(j.description, '') IN (SELECT value FROM json_each(?)) "
+                                 "AND j.reference LIKE 'TRF-%' "
                                  "AND NOT EXISTS (SELECT 1 FROM bank_transactions t WHERE t.transfer_journal_id = j.id) "
                                  "ORDER BY j.id"),
                   {json_text(days), json_text(texts)}, [&](const RowView& row) {
@@ -245,6 +289,7 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
                           return;
                       Journal journal;
                       journal.id = row.integer(0);
+                      journal.written_at = row.text(3);
                       journal_ids.append(journal.id);
                       groups[found.value()].journals.append(journal);
                   });
@@ -257,26 +302,57 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
                       [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
     }
 
-    QVector<QPair<qint64, qint64>> links;
+    const QString exchange_code = find_realised_exchange_account(db);
+    Links links;
     qint64 done = 0;
     for (Group& group : groups) {
         if (!group.has_in || !group.has_out)
             continue;
         for (Journal& journal : group.journals)
             journal.figures = figures.value(journal.id);
-        pair_group(group, bank_codes, links);
+        // Worked out only where a journal may take the lines.
+        for (LineKind& kind : group.kinds) {
+            const QString& currency = accounts.value(kind.account).currency;
+            kind.home = std::llabs(pennies(converter.convert(std::fabs(kind.stored), currency, group.date)));
+            if (kind.foreign) {
+                if (const auto rate = converter.stored_rate(currency, group.date))
+                    kind.rate_stored_at = rate->stored_at;
+            }
+        }
+        pair_group(group, bank_codes, foreign_codes, exchange_code, links);
         step.advance(++done);
     }
-    if (links.isEmpty())
+    return links;
+}
+
+}  // namespace
+
+bool transfers_were_linked(DatabaseService& db) { return !db.get_app_setting(schema::transfers_linked_key()).isEmpty(); }
+
+void link_at_next_opening(DatabaseService& db)
+{
+    db.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), {schema::transfers_linked_key()});
+}
+
+int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
+{
+    // Once per book: a line entered after its first pass is nobody's older transfer.
+    if (transfers_were_linked(db))
         return 0;
-    QJsonArray pairs;
-    for (const auto& link : qAsConst(links))
-        pairs.append(QJsonArray{link.first, link.second});
+    const Links links = certain_links(db, progress);
     TransactionScope scope(db);
-    db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = links.journal FROM "
-                              "(SELECT json_extract(value, '$[0]') AS line, json_extract(value, '$[1]') AS journal "
-                              "FROM json_each(?)) AS links WHERE bank_transactions.id = links.line"),
-               {json_text(pairs)});
+    if (!links.isEmpty()) {
+        QJsonArray pairs;
+        for (const auto& link : links)
+            pairs.append(QJsonArray{link.first, link.second});
+        db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = links.journal FROM "
+                                  "(SELECT json_extract(value, '$[0]') AS line, json_extract(value, '$[1]') AS journal "
+                                  "FROM json_each(?)) AS links WHERE bank_transactions.id = links.line"),
+                   {json_text(pairs)});
+    }
+    const SettingsWriteResult marked = db.set_app_settings({{schema::transfers_linked_key(), QStringLiteral("1")}});
+    if (!marked.success)
+        throw DatabaseError(marked.error);
     scope.commit();
     return links.size() / 2;
 }

@@ -127,10 +127,11 @@ void migrate_document_columns(DatabaseService& db, const MigrationStep& step)
         add_column(db, "sales_receipts", "notes");
         add_column(db, "purchase_payments", "notes");
     });
-    // Transfers written before it carry none: the opening links them (ledger/transfer_linking.h),
-    // finding them by the second index.
+    // Transfers written before it carry none: the opening links them once (ledger/transfer_linking.h),
+    // finding them by the second index, whatever an earlier pass of a file that lost the column says.
     step("Bank transactions transfer link migration error: ", [&db] {
-        add_announced_column(db, "bank_transactions", "transfer_journal_id");
+        if (add_announced_column(db, "bank_transactions", "transfer_journal_id"))
+            db.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), {schema::transfers_linked_key()});
         create_index(db, "idx_bank_transactions_transfer_journal");
         create_index(db, "idx_bank_transactions_unlinked_transfers");
     });

@@ -406,8 +406,8 @@ std::vector<Index> build_indexes()
         // A transfer's lines by their journal, and whether a journal is any transfer's.
         {"idx_bank_transactions_transfer_journal", "bank_transactions", "transfer_journal_id",
          QStringLiteral("transfer_journal_id IS NOT NULL")},
-        // The transfer lines an older version left without their link: few, mostly none, found
-        // by each opening without reading every line.
+        // The transfer lines without their link: few, mostly none, found without reading every
+        // line by a book's first opening, which links an older version's, and by Verify System.
         {"idx_bank_transactions_unlinked_transfers", "bank_transactions", "transaction_date",
          unlinked_transfer_lines_condition()},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},
@@ -496,6 +496,8 @@ QString unlinked_transfer_lines_condition()
 {
     return QStringLiteral("transfer_journal_id IS NULL AND (nominal_code IS NULL OR trim(nominal_code) IN ('', '5001'))");
 }
+
+QString transfers_linked_key() { return QStringLiteral("transfer_lines_linked_once"); }
 
 QString create_index_sql(const Index& i)
 {

@@ -79,6 +79,10 @@ bool add_column_if_missing(DatabaseService& db, const QString& table_name, const
 // idx_bank_transactions_unlinked_transfers, so a query that names it reads that index alone.
 QString unlinked_transfer_lines_condition();
 
+// The app_settings key that marks a book whose transfer lines its opening has read once for their
+// links (ledger/transfer_linking.h); the migration that adds the link column takes it away.
+QString transfers_linked_key();
+
 // The seeded e-mail templates: type, subject and body.
 struct EmailTemplate {
     QString template_type;

@@ -1,4 +1,5 @@
 // Demo dataset snapshots: export and import of the business tables, headless.
+#include "ledger/transfer_linking.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
 #include "support/database_dump.h"
@@ -79,6 +80,26 @@ TEST_F(SnapshotTest, ASnapshotImportedIntoItsOwnDatabaseChangesNothing)
     EXPECT_EQ(testing_support::dump_database(db), before);
     EXPECT_EQ(rows_of(db, QStringLiteral("sales_estimates")).first().value("converted_to_invoice_id").toLongLong(), invoice_id);
     EXPECT_EQ(rows_of(db, QStringLiteral("company_settings")).last().value("logo_data").toByteArray(), testing_support::png_bytes(4, 4));
+}
+
+// A dataset saved before transfers carried their links brings its transfers without them: the
+// next opening reads them for links, as it does an older version's book.
+TEST_F(SnapshotTest, ADatasetWhoseBankLinesHaveNoLinkColumnIsReadForLinksAtTheNextOpening)
+{
+    DatabaseService& db = book.db();
+    QJsonObject snapshot = demo_snapshot::export_demo_data(db);
+    ASSERT_TRUE(transfer_linking::transfers_were_linked(db));
+    QJsonArray lines;
+    for (const QJsonValue& line : snapshot.value(QStringLiteral("bank_transactions")).toArray()) {
+        QJsonObject older = line.toObject();
+        older.remove(QStringLiteral("transfer_journal_id"));
+        lines.append(older);
+    }
+    snapshot.insert(QStringLiteral("bank_transactions"), lines);
+    EXPECT_TRUE(demo_snapshot::import_demo_data(db, snapshot).failed.isEmpty());
+    EXPECT_FALSE(transfer_linking::transfers_were_linked(db));
+    book.reopen();
+    EXPECT_TRUE(transfer_linking::transfers_were_linked(book.db()));
 }
 
 TEST_F(SnapshotTest, TheSnapshotReplacesWhateverTheTablesHoldNow)

@@ -2,6 +2,7 @@
 #include "support/purchase_book.h"
 
 #include "ledger/document_activity_log.h"
+#include "ledger/transfer_linking.h"
 #include "services/bank_transactions/bank_line_deletion.h"
 #include "storage/database.h"
 
@@ -114,7 +115,9 @@ TEST_F(BankDeletionTest, ATransferLineTakesItsOtherSideAndItsOwnJournal)
     const qint64 second = book.add_bank_line(current, "2024-03-01", -40, PurchaseBook::transfers(), "Transfer to savings 2");
     const qint64 second_in = book.add_bank_line(savings, "2024-03-01", 40, PurchaseBook::transfers(), "Transfer to savings 2");
     book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-2", "Transfer to savings 2");
-    // Written without their links, as an older book holds them: the opening links them.
+    // Written without their links, as an older book holds them, never read for links: the
+    // opening links them.
+    transfer_linking::link_at_next_opening(db());
     book.reopen();
 
     const BankDeletionPlan plan = plan_bank_deletion(db(), {out});

@@ -1,6 +1,7 @@
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 
+#include "ledger/transfer_linking.h"
 #include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_transaction_form.h"
 #include "services/banking/transfer_links.h"
@@ -205,7 +206,9 @@ protected:
         other_journal = book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-20240301120001",
                                          "Transfer to savings 2");
         db().execute("UPDATE bank_transactions SET balance = 999");
-        // Written without the link, as an older book holds its transfers: the opening links them.
+        // Written without the link, as an older book holds its transfers, never read for links:
+        // the opening links them.
+        transfer_linking::link_at_next_opening(db());
         book.reopen();
     }
 

@@ -9,6 +9,7 @@
 
 #include "core/app_clock.h"
 #include "ledger/ledger.h"
+#include "ledger/transfer_linking.h"
 #include "services/bank_transactions/bank_line_deletion.h"
 #include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_transfer.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using testing_support::PurchaseBook;
 using namespace banking;
@@ -95,6 +97,15 @@ public:
     ~TransferBook() { app_clock::set_now_function({}); }
 
     DatabaseService& db() { return book_.db(); }
+    PurchaseBook& ledger() { return book_; }
+    qint64 account(const QString& name) const { return accounts_.value(name); }
+
+    // Another bank account, on a chart code of its own.
+    void add_bank(const QString& name, const QString& code, const QString& currency)
+    {
+        book_.add_account(code, name + QStringLiteral(" Account"), QStringLiteral("Bank & Cash"));
+        accounts_.insert(name, book_.add_bank_account(name, code, currency));
+    }
 
     Made transfer(const TransferSpec& spec, const QString& date, const QString& description = QStringLiteral("Monthly sweep"))
     {
@@ -131,11 +142,13 @@ public:
 
     Made& made(int i) { return made_[i]; }
 
-    // As an older book holds the transfer: its lines carry no link to the journal.
+    // As an older book holds the transfer: its lines carry no link to the journal, and the book
+    // was never read for links.
     void forget_link(int i)
     {
         db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE id IN (?, ?)"),
                      {made_[i].sending, made_[i].receiving});
+        transfer_linking::link_at_next_opening(db());
     }
 
     // As a book made before transfers were linked: its lines have no column for the link.
@@ -578,5 +591,150 @@ const LineEdit kLineEdits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Edits, TransferLineEditTest, ::testing::ValuesIn(kLineEdits),
                          [](const ::testing::TestParamInfo<LineEdit>& info) { return std::string(info.param.name); });
+
+// What the opening must not take for a transfer: lines entered by hand in a book of this version,
+// and older transfers whose lines no journal's figures pick out for certain. Each stays unlinked,
+// and deleting one of its lines takes that line alone.
+class UncertainTransferLinksTest : public ::testing::Test {
+protected:
+    // Deletes the line alone, as an unlinked transfer line goes, and says so.
+    void delete_alone(qint64 id)
+    {
+        const BankDeletionPlan plan = plan_bank_deletion(book.db(), {id});
+        ASSERT_FALSE(plan.refusal);
+        EXPECT_FALSE(plan.lines.first().other_side);
+        EXPECT_FALSE(plan.lines.first().transfer_journal);
+        const BankDeletionOutcome outcome = delete_bank_lines(book.db(), plan, false);
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, QStringLiteral("Transaction deleted!") + kUnlinkedAnswer);
+        EXPECT_TRUE(book.line(id).isEmpty());
+    }
+
+    bool journal_exists(qint64 id)
+    {
+        return !book.db().query(QStringLiteral("SELECT 1 FROM journal_entries WHERE id = ?"), {id}).isEmpty();
+    }
+
+    bool unlinked(qint64 id) { return book.line(id).value(QStringLiteral("transfer_journal_id")).isNull(); }
+
+    TransferBook book;
+};
+
+TEST_F(UncertainTransferLinksTest, LinesCodedByHandBesideAManualJournalInABookOfThisVersion)
+{
+    const QString day = QStringLiteral("2025-03-10");
+    const qint64 manual = book.ledger().add_journal(
+        day, {{PurchaseBook::savings_account(), 500, 0}, {PurchaseBook::current_account(), 0, 500}},
+        QStringLiteral("MJ-1"), QStringLiteral("Savings"));
+    const qint64 minus = book.ledger().add_bank_line(book.account(QStringLiteral("Current")), day, -20,
+                                                     PurchaseBook::transfers(), QStringLiteral("Savings"));
+    const qint64 plus = book.ledger().add_bank_line(book.account(QStringLiteral("Savings")), day, 30,
+                                                    PurchaseBook::transfers(), QStringLiteral("Savings"));
+    book.reopen();
+    EXPECT_TRUE(unlinked(minus));
+    EXPECT_TRUE(unlinked(plus));
+
+    delete_alone(minus);
+    EXPECT_FALSE(book.line(plus).isEmpty());
+    EXPECT_TRUE(journal_exists(manual));
+}
+
+// Two transfers into euros whose journals, as earlier versions wrote them, debited the euro
+// account with what left rather than with what arrived.
+TEST_F(UncertainTransferLinksTest, OlderTransfersIntoEurosValuedAtWhatLeftAreNotCrossed)
+{
+    const QString day = QStringLiteral("10/03/2025");
+    const Made first = book.transfer({"Current", "Euro", 100.00, 0.0, "1.2000"}, day, QStringLiteral("Twin"));
+    const Made second = book.transfer({"Current", "Euro", 101.00, 0.0, "1.1700"}, day, QStringLiteral("Twin"));
+    for (const Made& made : {first, second}) {
+        book.db().execute(QStringLiteral("UPDATE journal_entry_lines SET debit = (SELECT credit FROM journal_entry_lines "
+                                         "WHERE journal_entry_id = ? AND account_code = ?) WHERE journal_entry_id = ? "
+                                         "AND account_code = ?"),
+                          {made.journal, PurchaseBook::current_account(), made.journal, PurchaseBook::dollar_account()});
+        book.db().execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ? AND account_code = ?"),
+                          {made.journal, PurchaseBook::fx()});
+    }
+    book.forget_link(0);
+    book.forget_link(1);
+    book.reopen();
+    // Each pound line is its journal's to the penny; the euro lines at the day's rate are neither.
+    EXPECT_TRUE(unlinked(first.receiving));
+    EXPECT_TRUE(unlinked(second.receiving));
+
+    delete_alone(first.sending);
+    EXPECT_FALSE(book.line(second.receiving).isEmpty());
+    EXPECT_FALSE(book.line(first.receiving).isEmpty());
+    EXPECT_TRUE(journal_exists(first.journal));
+    EXPECT_TRUE(journal_exists(second.journal));
+}
+
+// Both in pounds: the first's money-in line was given another text, the second's journal moved a
+// day on. Neither journal has both its lines on its day and text.
+TEST_F(UncertainTransferLinksTest, ATransferWhoseTextChangedBesideOneWhoseJournalMoved)
+{
+    const QString day = QStringLiteral("10/03/2025");
+    const Made a = book.transfer({"Current", "Savings", 548.97, 0.0, ""}, day, QStringLiteral("Sweep"));
+    const Made b = book.transfer({"Current", "Savings", 781.27, 0.0, ""}, day, QStringLiteral("Sweep"));
+    book.db().execute(QStringLiteral("UPDATE bank_transactions SET description = 'Sweep (changed)' WHERE id = ?"),
+                      {a.receiving});
+    book.db().execute(QStringLiteral("UPDATE journal_entries SET entry_date = '2025-03-11' WHERE id = ?"), {b.journal});
+    book.forget_link(0);
+    book.forget_link(1);
+    book.reopen();
+    for (const qint64 id : {a.sending, a.receiving, b.sending, b.receiving})
+        EXPECT_TRUE(unlinked(id)) << "line " << id;
+
+    delete_alone(a.sending);
+    EXPECT_FALSE(book.line(b.receiving).isEmpty());
+    EXPECT_TRUE(journal_exists(a.journal));
+    EXPECT_TRUE(journal_exists(b.journal));
+}
+
+// A book of many transfers written as this version writes them, with twins, charges, and euros
+// both ways and between two euro accounts, opened after the link column was dropped, as a book of
+// a version before the link: nine in ten of its transfers or more are linked again, and every
+// line linked carries its own transfer's journal.
+TEST(OlderBookOfManyTransfersTest, NineInTenAreLinkedAgainEachToItsOwnJournal)
+{
+    TransferBook book;
+    book.add_bank(QStringLiteral("Reserve"), QStringLiteral("5040"), QStringLiteral("EUR"));
+    const char* const banks[] = {"Current", "Savings", "Euro", "Reserve"};
+    const char* const rates[] = {"1.1700", "0.8500", "1.1825", "0.8459"};
+    const char* const texts[] = {"Sweep", "Monthly sweep", "Top up"};
+    const double amounts[] = {100.00, 250.00, 99.99, 1234.56, 17.05};
+    std::mt19937 random(96);
+    const auto pick = [&random](int size) { return static_cast<int>(random() % static_cast<unsigned>(size)); };
+    for (int day = 0; day < 4; ++day)
+        book.ledger().add_rate(QStringLiteral("EUR"), QDate(2025, 3, 10 + day).toString(Qt::ISODate), 0.84 + 0.01 * day);
+    QVector<Made> made;
+    for (int i = 0; i < 160; ++i) {
+        const int from = pick(4);
+        const int to = (from + 1 + pick(3)) % 4;
+        const bool across = (from >= 2) != (to >= 2);
+        const TransferSpec spec{banks[from], banks[to], amounts[pick(5)], pick(3) == 0 ? 2.50 : 0.0,
+                                across ? rates[pick(4)] : ""};
+        made << book.transfer(spec, QDate(2025, 3, 10 + pick(4)).toString(QStringLiteral("dd/MM/yyyy")),
+                              QLatin1String(texts[pick(3)]));
+    }
+    book.drop_link_column();
+    book.reopen();
+
+    int linked = 0;
+    for (int i = 0; i < made.size(); ++i) {
+        const Made& m = made.at(i);
+        int own = 0;
+        for (const qint64 id : {m.sending, m.receiving}) {
+            const QVariant link = book.line(id).value(QStringLiteral("transfer_journal_id"));
+            if (link.isNull())
+                continue;
+            EXPECT_EQ(link.toLongLong(), m.journal) << "transfer " << i + 1 << ", line " << id;
+            own += link.toLongLong() == m.journal;
+        }
+        EXPECT_NE(own, 1) << "transfer " << i + 1 << " is linked by one line";
+        linked += own == 2;
+    }
+    ::testing::Test::RecordProperty("linked_transfers", linked);
+    EXPECT_GE(linked * 10, made.size() * 9) << linked << " of " << made.size();
+}
 
 }  // namespace

@@ -1,13 +1,17 @@
-// The opening links the transfers an older version wrote without their link: each money-out
-// line with one money-in line of another bank and one journal of the same day and text, chosen
-// by the journal's figures on the two banks' codes, twins first with first; whatever cannot be
-// paired for certain stays unlinked.
+// The first opening of a book an older version kept links the transfers it wrote without their
+// link, where the link is certain: a money-out line, a money-in line of another bank and a
+// transfer's journal ("TRF-") of the same day and text whose figures on the two banks' codes are
+// the lines' amounts at the day's rate (a foreign bank's one line of its day, text and direction
+// also when they are not), twins first with first; whatever else stays unlinked, and the book is
+// never read for links again.
 #include "support/ledger_book.h"
 #include "support/statement_count.h"
 
 #include "ledger/transfer_linking.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +20,23 @@ using testing_support::LedgerBook;
 namespace {
 
 const QString kDay = QStringLiteral("2025-03-10");
+const QString kStoredAt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-enum Bank { Current, Savings, Dollars, Uncoded };
+enum Bank { Current, Savings, Dollars, Reserve, Uncoded };
 
 struct OlderLine {
     Bank bank;
     double amount;
     const char* description = "Sweep";
-    const char* date = "2025-03-10";
+    // Stored without a nominal code, as a transfer line may be.
+    bool uncoded = false;
 };
 
 struct OlderJournal {
     QVector<LedgerBook::Line> lines;
     const char* description = "Sweep";
+    const char* reference = "TRF-1";
+    const char* date = "2025-03-10";
 };
 
 struct LinkCase {
@@ -37,10 +45,16 @@ struct LinkCase {
     QVector<OlderJournal> journals;
     // The journal (its place in `journals`) each line ends up linked to; -1 for none.
     QVector<int> expected;
+    // The dollar's rate stored for the day, as the book holds it when it is opened (0: only the
+    // book's older rate of 0.79), stored before the journals were written or since.
+    double day_rate = 0.0;
+    bool rate_stored_since = false;
 };
 
 // A transfer of `amount` from the current account to savings as an older version posted it.
 OlderJournal to_savings(double amount) { return {{{"5020", amount, 0}, {"5010", 0, amount}}}; }
+// From the current account to dollars, valued at `into` in pounds.
+OlderJournal to_dollars(double amount, double into) { return {{{"5030", into, 0}, {"5010", 0, amount}}}; }
 
 const LinkCase kCases[] = {
     {"OneTransfer", {{Current, -100}, {Savings, 100}}, {to_savings(100)}, {0, 0}},
@@ -48,23 +62,39 @@ const LinkCase kCases[] = {
      {{Current, -100}, {Savings, 100}, {Current, -100}, {Savings, 100}},
      {to_savings(100), to_savings(100)},
      {0, 0, 1, 1}},
-    // The journal of the third values what arrived at what left, as an older version did.
+    // The journal of the third values what arrived at what left, as an older version did: the
+    // one dollar line of the day and text is its own.
     {"TwinsBesideAThirdOutOfTheSameBank",
      {{Current, -100}, {Savings, 100}, {Current, -100}, {Savings, 100}, {Current, -100}, {Dollars, 117}},
-     {to_savings(100), to_savings(100), {{{"5030", 100, 0}, {"5010", 0, 100}}}},
+     {to_savings(100), to_savings(100), to_dollars(100, 100)},
      {0, 0, 1, 1, 2, 2}},
-    {"AcrossCurrenciesTheFiguresChooseWithoutBeingEqual",
+    {"AcrossCurrenciesEachFigureIsItsLineAtTheDaysRate",
      {{Current, -200}, {Dollars, 260}, {Current, -100}, {Dollars, 130}},
-     {{{{"5030", 100, 0}, {"5010", 0, 100}}}, {{{"5030", 200, 0}, {"5010", 0, 200}}}},
+     {to_dollars(100, 102.70), to_dollars(200, 205.40)},
      {1, 1, 0, 0}},
     {"WithCharges",
      {{Current, -102.50}, {Savings, 100}},
      {{{{"5020", 100, 0}, {"3000", 2.50, 0}, {"5010", 0, 102.50}}}},
      {0, 0}},
+    // 102.00 dollars at 0.79 leave as 80.58 pounds, charges of 2.00 as 1.58, and 80.00 pounds arrive.
+    {"WithChargesFromAForeignBankAndAnExchangeGain",
+     {{Dollars, -102}, {Current, 80}},
+     {{{{"5010", 80, 0}, {"3000", 1.58, 0}, {"2044", 0, 1.00}, {"5030", 0, 80.58}}}},
+     {0, 0}},
     {"IntoOneBankFromTwo",
      {{Savings, -100}, {Current, 100}, {Dollars, -130}, {Current, 100}},
      {{{{"5010", 100, 0}, {"5020", 0, 100}}}, {{{"5010", 100, 0}, {"5030", 0, 102.70}}}},
      {0, 0, 1, 1}},
+    // 100.50 dollars with 0.50 of charges: what leaves is 79.79, the charges 0.40, so 79.39 arrives,
+    // where the line alone is 79.40.
+    {"BetweenTwoForeignBanksAPennyEitherWay",
+     {{Dollars, -101}, {Reserve, 100.50}},
+     {{{{"5040", 79.39, 0}, {"3000", 0.40, 0}, {"5030", 0, 79.79}}}},
+     {0, 0}},
+    {"AHomeCurrencyFigureAPennyOff",
+     {{Current, -100}, {Savings, 100}},
+     {{{{"5020", 99.99, 0}, {"3000", 0.01, 0}, {"5010", 0, 100}}}},
+     {-1, -1}},
     {"ItsJournalGone", {{Current, -100}, {Savings, 100}}, {}, {-1, -1}},
     {"AThirdLineAlike", {{Current, -100}, {Savings, 100}, {Savings, 100}}, {to_savings(100)}, {-1, -1, -1}},
     {"TwoJournalsForOneTransfer", {{Current, -100}, {Savings, 100}}, {to_savings(100), to_savings(100)}, {-1, -1}},
@@ -72,14 +102,90 @@ const LinkCase kCases[] = {
      {{Current, -100}, {Savings, 100}, {Current, -100}, {Savings, 100}},
      {to_savings(100)},
      {-1, -1, -1, -1}},
-    {"TwoAmountsEquallyNearTheJournal",
-     {{Current, -100}, {Savings, 90}, {Savings, 110}},
-     {to_savings(100)},
-     {-1, -1, -1}},
+    {"NoLineOfTheFigure", {{Current, -100}, {Savings, 90}, {Savings, 110}}, {to_savings(100)}, {-1, -1, -1}},
     {"AnotherText", {{Current, -100}, {Savings, 100}}, {{to_savings(100).lines, "Sweep 2"}}, {-1, -1}},
-    {"AnotherDay", {{Current, -100}, {Savings, 100, "Sweep", "2025-03-11"}}, {to_savings(100)}, {-1, -1}},
+    {"AnotherDay", {{Current, -100}, {Savings, 100}}, {{to_savings(100).lines, "Sweep", "TRF-1", "2025-03-11"}}, {-1, -1}},
     {"BothMoneyOut", {{Current, -100}, {Savings, -100}}, {to_savings(100)}, {-1, -1}},
     {"ABankWithoutAChartCode", {{Current, -100}, {Uncoded, 100}}, {to_savings(100)}, {-1, -1}},
+    // Only a journal a transfer wrote is one: a manual one of the day and text, of the lines' very
+    // figures, is not.
+    {"AManualJournalOfTheDayAndText",
+     {{Current, -30}, {Savings, 30}},
+     {{to_savings(30).lines, "Sweep", "MJ-2"}},
+     {-1, -1}},
+    {"AManualJournalBesideLinesEnteredByHand",
+     {{Current, -20}, {Savings, 30}},
+     {{to_savings(500).lines, "Sweep", "MJ-1"}},
+     {-1, -1}},
+    // Two transfers into dollars whose journals valued what arrived at what left: 120.00 and
+    // 118.17 dollars at the day's 0.84 are 100.80 and 99.26, neither journal's figure.
+    {"TwoOlderJournalsIntoDollarsValuedAtWhatLeft",
+     {{Current, -100}, {Dollars, 120}, {Current, -101}, {Dollars, 118.17}},
+     {to_dollars(100, 100), to_dollars(101, 101)},
+     {-1, -1, -1, -1},
+     0.84},
+    // Out of dollars at 0.85 (85.00, 93.50, 102.00), the day's rate stored again as 0.94 since.
+    {"ThreeOutOfDollarsWhoseRateWasStoredAgain",
+     {{Dollars, -100}, {Current, 85}, {Dollars, -110}, {Current, 93.50}, {Dollars, -120}, {Current, 102}},
+     {{{{"5010", 85, 0}, {"5030", 0, 85}}}, {{{"5010", 93.50, 0}, {"5030", 0, 93.50}}},
+      {{{"5010", 102, 0}, {"5030", 0, 102}}}},
+     {-1, -1, -1, -1, -1, -1},
+     0.94, true},
+    {"ALineEnteredByHandBesideATransferWhoseRateWasStoredAgain",
+     {{Dollars, -100}, {Current, 85}, {Dollars, -110}},
+     {{{{"5010", 85, 0}, {"5030", 0, 85}}}},
+     {-1, -1, -1},
+     0.78, true},
+    {"AMoneyOutLineGoneAndOneEnteredByHand", {{Current, -20}, {Savings, 50}}, {to_savings(50)}, {-1, -1}},
+    {"OneWithoutItsJournalOneWithoutItsMoneyOutLine",
+     {{Current, -40}, {Savings, 40}, {Savings, 60}},
+     {to_savings(60)},
+     {-1, -1, -1}},
+    {"ATextChangedAndAJournalADayLater",
+     {{Current, -548.97}, {Savings, 548.97, "Sweep (changed)"}, {Current, -781.27}, {Savings, 781.27}},
+     {to_savings(548.97), {to_savings(781.27).lines, "Sweep", "TRF-2", "2025-03-11"}},
+     {-1, -1, -1, -1}},
+    // 100.00 pounds into 117.00 dollars at the day's 0.8547, and an uncoded line of 115.00
+    // dollars: the figure chooses; with the day's rate stored again as 0.87 it cannot.
+    {"AnUncodedLineBesideATransferIntoDollars",
+     {{Current, -100}, {Dollars, 117}, {Dollars, 115, "Sweep", true}},
+     {to_dollars(100, 100)},
+     {0, 0, -1},
+     0.8547},
+    {"AnUncodedLineBesideATransferIntoDollarsWhoseRateWasStoredAgain",
+     {{Current, -100}, {Dollars, 117}, {Dollars, 115, "Sweep", true}},
+     {to_dollars(100, 100)},
+     {-1, -1, -1},
+     0.87, true},
+    // Out of dollars whose money-out line is gone, and one of the day and text entered by hand:
+    // 110.00 dollars at the day's 0.85, stored before the journal, are not its 85.00.
+    {"AForeignLineOtherThanItsFigureWhoseRateStands",
+     {{Dollars, -110}, {Current, 85}},
+     {{{{"5010", 85, 0}, {"5030", 0, 85}}}},
+     {-1, -1},
+     0.85},
+    {"AForeignLineOtherThanItsFigureWhoseRateWasStoredAgain",
+     {{Dollars, -100}, {Current, 85}},
+     {{{{"5010", 85, 0}, {"5030", 0, 85}}}},
+     {0, 0},
+     0.94, true},
+    // Into dollars, with the exchange difference on 2044 as this version writes it: the uncoded
+    // 115.00 dollars at 0.8547 are 98.29, not the 98.00 that arrived.
+    {"ALineIntoDollarsOtherThanTheFigureOfAJournalWithItsExchangeDifference",
+     {{Current, -100}, {Dollars, 115, "Sweep", true}},
+     {{{{"5030", 98, 0}, {"2044", 2, 0}, {"5010", 0, 100}}}},
+     {-1, -1},
+     0.8547},
+    {"ALineIntoDollarsWhoseRateWasStoredAgainSinceAJournalWithItsExchangeDifference",
+     {{Current, -100}, {Dollars, 117}},
+     {{{{"5030", 98, 0}, {"2044", 2, 0}, {"5010", 0, 100}}}},
+     {0, 0},
+     0.87, true},
+    {"ARateStoredAgainLeavesTheOneLineOfItsBankToItsTransfer",
+     {{Current, -100}, {Dollars, 117}},
+     {to_dollars(100, 100)},
+     {0, 0},
+     0.87, true},
 };
 
 class TransferLinkingTest : public ::testing::Test {
@@ -87,22 +193,37 @@ protected:
     TransferLinkingTest()
     {
         book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.79);
+        book.add_account(QStringLiteral("5040"), QStringLiteral("Dollar Reserve"), QStringLiteral("Bank & Cash"));
         banks[Current] = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
         banks[Savings] = book.add_bank_account(QStringLiteral("Savings"), LedgerBook::savings_account());
         banks[Dollars] = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), QStringLiteral("USD"));
+        banks[Reserve] = book.add_bank_account(QStringLiteral("Reserve"), QStringLiteral("5040"), QStringLiteral("USD"));
         banks[Uncoded] = book.add_bank_account(QStringLiteral("Cash box"), QString());
+        // A book an older version kept has never been read for links.
+        transfer_linking::link_at_next_opening(db());
     }
 
     DatabaseService& db() { return book.db(); }
 
+    qint64 add_line(Bank bank, double amount, const char* description = "Sweep", bool uncoded = false)
+    {
+        return book.add_bank_line(banks[bank], kDay, amount, uncoded ? QVariant() : QVariant(LedgerBook::transfers()),
+                                  QLatin1String(description));
+    }
+
     QVector<qint64> write(const LinkCase& c, QVector<qint64>& journals)
     {
+        // The journals are written now.
+        if (c.day_rate > 0)
+            book.add_rate(QStringLiteral("USD"), kDay, c.day_rate,
+                          c.rate_stored_since ? QDateTime::currentDateTimeUtc().addDays(1).toString(kStoredAt)
+                                              : QStringLiteral("2025-03-10 08:00:00"));
         QVector<qint64> lines;
         for (const OlderLine& line : c.lines)
-            lines << book.add_bank_line(banks[line.bank], QLatin1String(line.date), line.amount, LedgerBook::transfers(),
-                                        QLatin1String(line.description));
+            lines << add_line(line.bank, line.amount, line.description, line.uncoded);
         for (const OlderJournal& journal : c.journals)
-            journals << book.add_journal(kDay, journal.lines, QStringLiteral("TRF-1"), QLatin1String(journal.description));
+            journals << book.add_journal(QLatin1String(journal.date), journal.lines, QLatin1String(journal.reference),
+                                         QLatin1String(journal.description));
         return lines;
     }
 
@@ -111,6 +232,8 @@ protected:
         db().execute(QStringLiteral("DELETE FROM bank_transactions"));
         db().execute(QStringLiteral("DELETE FROM journal_entry_lines"));
         db().execute(QStringLiteral("DELETE FROM journal_entries"));
+        db().execute(QStringLiteral("DELETE FROM exchange_rates WHERE effective_date = ?"), {kDay});
+        transfer_linking::link_at_next_opening(db());
     }
 
     qint64 link_of(qint64 line)
@@ -124,7 +247,7 @@ protected:
     }
 
     LedgerBook book;
-    qint64 banks[4] = {};
+    qint64 banks[5] = {};
 };
 
 TEST_F(TransferLinkingTest, EachOlderTransferIsLinkedOnlyWhenItsLinesAndJournalPairForCertain)
@@ -140,23 +263,65 @@ TEST_F(TransferLinkingTest, EachOlderTransferIsLinkedOnlyWhenItsLinesAndJournalP
         EXPECT_EQ(transfer_linking::link_older_transfers(db()), transfers / 2);
         for (int i = 0; i < lines.size(); ++i)
             EXPECT_EQ(link_of(lines[i]), c.expected[i] < 0 ? 0 : journals[c.expected[i]]) << "line " << i + 1;
-        // Whatever is left is asked again at the next opening and stays as it is.
-        EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0);
+        EXPECT_TRUE(transfer_linking::transfers_were_linked(db()));
     }
 }
 
 TEST_F(TransferLinkingTest, AJournalAnotherLineLinksToIsNeverTaken)
 {
-    const qint64 linked_out = book.add_bank_line(banks[Current], kDay, -100, LedgerBook::transfers(), "Sweep");
-    const qint64 linked_in = book.add_bank_line(banks[Savings], kDay, 100, LedgerBook::transfers(), "Sweep");
+    const qint64 linked_out = add_line(Current, -100);
+    const qint64 linked_in = add_line(Savings, 100);
     const qint64 journal = book.add_journal(kDay, to_savings(100).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
     db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = ? WHERE id IN (?, ?)"),
                  {journal, linked_out, linked_in});
-    const qint64 out = book.add_bank_line(banks[Current], kDay, -100, LedgerBook::transfers(), "Sweep");
-    const qint64 in = book.add_bank_line(banks[Savings], kDay, 100, LedgerBook::transfers(), "Sweep");
+    const qint64 out = add_line(Current, -100);
+    const qint64 in = add_line(Savings, 100);
     EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0);
     EXPECT_EQ(link_of(out), 0);
     EXPECT_EQ(link_of(in), 0);
+}
+
+// Once passed, a book is never read for links again: lines entered later, such as a pair coded
+// 5001 by hand beside a journal of the day, text and figures, are nobody's older transfer, and the
+// lines the pass left are not read at every opening.
+TEST_F(TransferLinkingTest, ABookIsReadForLinksOnceAndLinesEnteredLaterAreNeverTaken)
+{
+    // Lines of one day and text both ways, which no journal's figures fit.
+    for (int i = 0; i < 3; ++i) {
+        add_line(Current, -(10 + i));
+        add_line(Savings, 20 + i);
+    }
+    book.add_journal(kDay, to_savings(50).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+    const int first = testing_support::statements_run(db(), [this] { EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0); });
+    const int second = testing_support::statements_run(db(), [this] { EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0); });
+    EXPECT_GT(first, 4);
+    EXPECT_EQ(second, 1);
+
+    const qint64 out = add_line(Current, -30, "Moved by hand");
+    const qint64 in = add_line(Savings, 30, "Moved by hand");
+    book.add_journal(kDay, to_savings(30).lines, QStringLiteral("TRF-2"), QStringLiteral("Moved by hand"));
+    book.reopen();
+    EXPECT_EQ(link_of(out), 0);
+    EXPECT_EQ(link_of(in), 0);
+    EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0);
+}
+
+// The opening that adds the column reads the book whatever an earlier pass marked in it.
+TEST_F(TransferLinkingTest, TheOpeningThatAddsTheLinkColumnLinksAPassedBook)
+{
+    const qint64 out = add_line(Current, -100);
+    const qint64 in = add_line(Savings, 100);
+    const qint64 journal = book.add_journal(kDay, to_savings(100).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+    db().execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES (?, '1')"),
+                 {schema::transfers_linked_key()});
+    for (const Record& index : db().query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                         "sql LIKE '%transfer_journal_id%'")))
+        db().execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
+    db().execute(QStringLiteral("ALTER TABLE bank_transactions DROP COLUMN transfer_journal_id"));
+    book.reopen();
+    EXPECT_EQ(link_of(out), journal);
+    EXPECT_EQ(link_of(in), journal);
+    EXPECT_TRUE(transfer_linking::transfers_were_linked(db()));
 }
 
 TEST_F(TransferLinkingTest, ItReadsInAFixedNumberOfStatementsAndOnlyAnIndexWhenNothingIsUnlinked)
@@ -177,7 +342,11 @@ TEST_F(TransferLinkingTest, ItReadsInAFixedNumberOfStatementsAndOnlyAnIndexWhenN
         return statements;
     };
     EXPECT_EQ(statements_for(1), statements_for(6));
-    EXPECT_EQ(testing_support::statements_run(db(), [this] { transfer_linking::link_older_transfers(db()); }), 1);
+    // The mark and the empty index, and the mark written.
+    clear();
+    const int unlinked_none =
+        testing_support::statements_run(db(), [this] { EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0); });
+    EXPECT_LT(unlinked_none, statements_for(1));
 
     QString plan;
     for (const Record& row : db().query(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM bank_transactions WHERE ") +

@@ -39,8 +39,10 @@ protected:
     void SetUp() override
     {
         ensure_tables(temp.db());
-        // These tests start from a file without a company row; the seeded one is removed.
+        // These tests start from a file without a company row or settings; the seeded row and the
+        // mark of the opening's reading of the transfer lines are removed.
         db().execute(QStringLiteral("DELETE FROM company_settings"));
+        db().execute(QStringLiteral("DELETE FROM app_settings"));
         ASSERT_EQ(count(QStringLiteral("app_settings")), 0);
     }
     DatabaseService& db() { return temp.db(); }

@@ -9,6 +9,7 @@
 
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "ledger/transfer_linking.h"
 #include "storage/database.h"
 #include "storage/opening_progress.h"
 #include "storage/sqlite_connection.h"
@@ -75,11 +76,12 @@ private:
 };
 
 // A book as an older version left it: no kept tables, none of the indexes the program added to
-// the journal and bank lines, no links from the transfers to their journals.
+// the journal and bank lines, no links from the transfers to their journals, never read for them.
 void make_older(DatabaseService& db)
 {
     testing_support::drop_kept_totals(db);
     db.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL"));
+    transfer_linking::link_at_next_opening(db);
     for (const char* index : {"idx_journal_entry_lines_entry", "idx_journal_entry_lines_account",
                               "idx_bank_transactions_account_date", "idx_journal_entries_shown"})
         db.execute(QStringLiteral("DROP INDEX ") + QLatin1String(index));

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "ledger/transfer_linking.h"
 #include "services/banking/bank_codes.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
@@ -315,6 +316,14 @@ ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot, 
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Warning: Could not import company_settings: ") + error_text(error));
             note_failure(kCompanySettings);
+        }
+    }
+    // A dataset an older version saved holds transfers without their links: the next opening
+    // links them, as it does an older version's book.
+    for (const QJsonValue& line : snapshot.value(QStringLiteral("bank_transactions")).toArray()) {
+        if (!line.toObject().contains(QStringLiteral("transfer_journal_id"))) {
+            transfer_linking::link_at_next_opening(db);
+            break;
         }
     }
     try {
