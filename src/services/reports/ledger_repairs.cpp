@@ -524,6 +524,7 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
             continue;
         if (!off) {
             off.emplace();
+            // Accounts sharing a chart code share its ledger balance, counted once, against all their lines.
             QHash<QString, double> ledgers;
             for (const BankAgreement& bank : bank_agreement(db)) {
                 const QString code = bank.code.trimmed();

@@ -180,10 +180,6 @@ AutoBackupResult reported(AutoBackupResult result)
     return result;
 }
 
-}  // namespace
-
-namespace {
-
 // SQLite heads a check's finding with the database's name ("*** in database main ***").
 QString finding_alone(const QString& damage)
 {
