@@ -8,8 +8,8 @@ class QObject;
 // work that lets events run while it holds the books: an opening whose window is painted, an
 // import behind its progress window. Run there, an answer would wait on that work's write lock
 // (and fail after the busy time-out) or read its writes half done. While an AnswerHold lives on
-// a thread, the answers for that thread wait; once the last hold ends they are posted again, in
-// the order they came, and run from the event loop after the work has returned.
+// a thread, the answers for that thread wait; once the last hold ends they run from the event loop
+// after the work has returned, in the order they came, before any answer that came after them.
 class AnswerHold {
 public:
     AnswerHold();

@@ -652,6 +652,17 @@ std::optional<QString> database_damage_found(const QString& db_path)
     return reason.isEmpty() ? QStringLiteral("SQLite found it damaged") : reason;
 }
 
+QString damage_finding_on_one_line(const QString& finding)
+{
+    QStringList lines;
+    for (const QString& line : finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.simplified();
+        if (!text.isEmpty() && !text.startsWith(QLatin1String("***")))
+            lines << text;
+    }
+    return lines.isEmpty() ? finding.simplified() : lines.join(QStringLiteral("; "));
+}
+
 namespace {
 
 DatabaseDamageListener& damage_listener()
@@ -675,8 +686,8 @@ bool mark_database_damaged_quietly(const QString& db_path, const QString& reason
     const QString marker = database_damage_marker(db_path);
     if (QFileInfo::exists(marker))
         return false;
-    console::print(QStringLiteral("ERROR: The database ") + db_path + QStringLiteral(" is damaged (") + reason +
-                   QStringLiteral("); it will be read whole at its next opening."));
+    console::print(QStringLiteral("ERROR: The database ") + db_path + QStringLiteral(" is damaged (") +
+                   damage_finding_on_one_line(reason) + QStringLiteral("); it will be read whole at its next opening."));
     {
         QMutexLocker lock(&usable_files_lock);
         usable_files().remove(QFileInfo(db_path).absoluteFilePath());

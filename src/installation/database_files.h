@@ -154,6 +154,11 @@ QString database_damage_marker(const QString& db_path);
 // SQLite's words kept in the file's damage mark, or nothing when the file carries none.
 std::optional<QString> database_damage_found(const QString& db_path);
 
+// SQLite's finding as one line, for the console and the status bar: a check heads its finding
+// with the database's name ("*** in database main ***") on a line of its own, which goes; what
+// is left is joined with "; ".
+QString damage_finding_on_one_line(const QString& finding);
+
 // A statement found the file damaged: the mark is written, the console says so, and the listener
 // is told, once per mark. The file's remembered check is forgotten.
 void mark_database_damaged(const QString& db_path, const QString& reason);

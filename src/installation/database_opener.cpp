@@ -120,7 +120,8 @@ bool is_write_refusal(const DatabaseError& error)
 void replace_damaged_demo(const QString& db_path, const QString& reason, std::optional<ReplacedDatabase>* replaced)
 {
     console::print(QStringLiteral("Warning: The demo database ") + db_path +
-                   QStringLiteral(" cannot be read (") + reason + QStringLiteral("); making a new one."));
+                   QStringLiteral(" cannot be read (") + damage_finding_on_one_line(reason) +
+                   QStringLiteral("); making a new one."));
     const QString moved = move_database_aside(db_path);
     if (moved.isEmpty())
         throw DatabaseOpenError(db_path, reason + QStringLiteral("; it could not be moved aside"), false);

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
@@ -76,7 +77,7 @@ std::shared_ptr<DatabaseService> open_startup_database(QString& mode, QWidget* p
         return open_startup_database_of(mode, parent);
     } catch (const DatabaseOpenError& error) {
         // The user's books may be in that file: it stays as it is, and the user decides.
-        console::print(QStringLiteral("ERROR: ") + error.message());
+        console::print(QStringLiteral("ERROR: ") + damage_finding_on_one_line(error.message()));
         const QString other = mode == app_mode::demo ? app_mode::live : app_mode::demo;
         if (!user_interaction().ask_yes_no(parent, database_problems::cannot_open_title,
                                            database_problems::open_other_mode_question(mode, error.message())))

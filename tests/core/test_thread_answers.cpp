@@ -50,4 +50,31 @@ TEST(ThreadAnswers, AnswersWaitForTheLastHoldAndThenComeInOrderFromTheEventLoop)
     EXPECT_EQ(told.last(), QStringLiteral("now"));
 }
 
+// The answers a hold kept back keep their place: an answer still queued when the hold ends, or
+// posted after it, or taken from the event loop before the held ones have run, comes after them.
+TEST(ThreadAnswers, HeldAnswersComeBeforeAnswersThatCameAfterThem)
+{
+    QStringList told;
+    QObject receiver;
+    {
+        const AnswerHold work;
+        post_thread_answer(&receiver, [&told] { told << "held"; });
+        QCoreApplication::processEvents();
+        std::thread([&] { post_thread_answer(&receiver, [&told] { told << "queued"; }); }).join();
+    }
+    post_thread_answer(&receiver, [&told] { told << "after"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"held", "queued", "after"}));
+
+    told.clear();
+    {
+        const AnswerHold work;
+        post_thread_answer(&receiver, [&told] { told << "held"; });
+        QCoreApplication::processEvents();
+    }
+    run_thread_answer(&receiver, [&told] { told << "taken"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"held", "taken"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
 
+#include "installation/backup_restore.h"
 #include "installation/database_opener.h"
 #include "support/database_dump.h"
 #include "support/modal_dialogs.h"
@@ -15,16 +16,20 @@
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "windows/main_window.h"
+#include "windows/settings/settings_page.h"
 
 #include "core/app_clock.h"
 #include "storage/database.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -474,6 +479,136 @@ TEST_F(DashboardPageTest, TheStoredChoiceHidesACardAndTheDialogShowsIt)
     EXPECT_EQ(stored.value("journals").toBool(), false);
     EXPECT_TRUE(stored.contains("old_card"));
     EXPECT_EQ(stored.size(), 13);
+}
+
+// ---- the page in the window, as books come and go ------------------------------------------
+
+// The books of both modes in a data home of their own: live with a year ending 31/12/2024, demo
+// with one ending 17/12/2026, each with sales in its own year.
+class DashboardBooksTest : public ::testing::Test {
+protected:
+    // A book's year end and one sales journal, written into the file `db_name` in `folder` (the
+    // mode's own folder when empty).
+    static void write_book(const QString& db_name, const QString& year_end, const QString& date, double sales,
+                           const QString& folder = QString())
+    {
+        const auto db = open_mode_database(db_name, folder);
+        ASSERT_EQ(db->execute("UPDATE company_settings SET year_end = ?", {year_end}), 1);
+        const qint64 journal = db->execute_return_id(
+            "INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, 'S-1', 'Sales')", {date});
+        db->execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                    "(?, '5500', ?, 0), (?, '1000', 0, ?)",
+                    {journal, sales, journal, sales});
+        db->close();
+    }
+    void SetUp() override
+    {
+        write_book("bookkeeping.db", "31/12/2024", "2024-06-01", 1000);
+        write_book("bookkeeping_demo.db", "17/12/2026", "2026-03-01", 2500);
+        testing_support::store_app_setting("bookkeeping_demo.db", "default_startup_mode", "live");
+    }
+    DashboardPage& dashboard(MainWindow& window)
+    {
+        auto* page = window.pages.get<DashboardPage>("dashboard");
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    static QString period(DashboardPage& page)
+    {
+        return drive(page).from_date()->text() + " - " + drive(page).to_date()->text();
+    }
+    static QString revenue(DashboardPage& page)
+    {
+        return drive(*drive(page).card_widgets().value("revenue")).value_label()->text();
+    }
+    // Types a period into the fields, as the user would.
+    static void choose_period(DashboardPage& page, const char* from, const char* to)
+    {
+        for (auto field : {std::make_pair(drive(page).from_date(), from), std::make_pair(drive(page).to_date(), to)}) {
+            field.first->clear();
+            QTest::keyClicks(field.first, field.second);
+            QTest::keyClick(field.first, Qt::Key_Return);
+        }
+    }
+
+    testing_support::ScopedDataHome home;
+};
+
+TEST_F(DashboardBooksTest, AModeSwitchShowsTheFinancialYearOfTheBooksSwitchedTo)
+{
+    MainWindow window;
+    DashboardPage& page = dashboard(window);
+    ASSERT_EQ(window.current_mode, "live");
+    window.show_page("dashboard");
+    window.refresh_current_page();
+    EXPECT_EQ(period(page), "01/01/2024 - 31/12/2024");
+    EXPECT_EQ(revenue(page), "£1,000.00");
+    choose_period(page, "01/03/2024", "30/06/2024");
+    ASSERT_EQ(revenue(page), "£1,000.00");
+
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    window.toggle_mode();
+    ASSERT_EQ(window.current_mode, "demo");
+    EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 17/12/2026");
+    EXPECT_EQ(period(page), "18/12/2025 - 17/12/2026");
+    EXPECT_EQ(revenue(page), "£2,500.00");
+
+    // Back again, from a page other than the dashboard: it shows the live year when next shown.
+    window.show_page("journals");
+    ui.answer_yes();
+    window.toggle_mode();
+    ASSERT_EQ(window.current_mode, "live");
+    window.show_page("dashboard");
+    EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 31/12/2024");
+    EXPECT_EQ(period(page), "01/01/2024 - 31/12/2024");
+    EXPECT_EQ(revenue(page), "£1,000.00");
+}
+
+TEST_F(DashboardBooksTest, ARestoreShowsTheFinancialYearOfTheRestoredBooks)
+{
+    QTemporaryDir elsewhere;
+    write_book("bookkeeping.db", "17/12/2026", "2026-03-01", 2500, elsewhere.path());
+    const BackupResult backup = BackupRestoreService::backup_database(
+        QDir(elsewhere.path()).filePath("bookkeeping.db"), QDir(elsewhere.path()).filePath("backups"));
+    ASSERT_TRUE(backup.success) << backup.error.toStdString();
+    MainWindow window;
+    DashboardPage& page = dashboard(window);
+    window.show_page("dashboard");
+    choose_period(page, "01/03/2024", "30/06/2024");
+    ASSERT_EQ(revenue(page), "£1,000.00");
+
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(backup.backup_path).answer_yes();
+    window.pages.get<SettingsPage>("settings")->manual_restore();
+    ASSERT_TRUE(ui.saw(Kind::Information, "Restore Successful")) << ui.transcript().toStdString();
+
+    EXPECT_EQ(page.db, window.db);
+    EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 17/12/2026");
+    EXPECT_EQ(period(page), "18/12/2025 - 17/12/2026");
+    EXPECT_EQ(revenue(page), "£2,500.00");
+}
+
+// The period stays as the user left it while the books stay: across page switches and showings.
+TEST_F(DashboardBooksTest, ShowingThePageAgainKeepsThePeriodTheUserChose)
+{
+    MainWindow window;
+    window.show();
+    DashboardPage& page = dashboard(window);
+    window.show_page("dashboard");
+    window.refresh_current_page();
+    ASSERT_EQ(revenue(page), "£1,000.00");
+    choose_period(page, "01/03/2024", "31/05/2024");
+    EXPECT_EQ(revenue(page), "£0.00");
+
+    window.show_page("journals");
+    window.show_page("dashboard");
+    QCoreApplication::processEvents();
+    window.refresh_current_page();
+
+    EXPECT_EQ(period(page), "01/03/2024 - 31/05/2024");
+    EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 31/12/2024");
+    EXPECT_EQ(revenue(page), "£0.00");
 }
 
 TEST(DashboardSession, AReadOnlyUserCannotChangeTheCardChoice)

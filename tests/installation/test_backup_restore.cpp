@@ -152,8 +152,11 @@ TEST_F(BackupRestoreTest, ACopyFailingTheQuickCheckIsNeverKeptAndTheBooksAreMark
         EXPECT_EQ(folder_listing(folder), QStringList{QFileInfo(earlier).fileName()});
         EXPECT_EQ(testing_support::read_file(earlier), QByteArray("a sound backup"));
         EXPECT_EQ(database_damage_found(source).value_or(QString()), result.damage);
-        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + source + QStringLiteral(" is damaged (") +
-                                     result.damage + QStringLiteral("); it will be read whole at its next opening.")))
+        // On one line: SQLite's line naming the database goes.
+        EXPECT_TRUE(console.lines().contains(QStringLiteral("ERROR: The database ") + source +
+                                             QStringLiteral(" is damaged (") +
+                                             result.damage.section(QLatin1Char('\n'), -1) +
+                                             QStringLiteral("); it will be read whole at its next opening.")))
             << qPrintable(console.text());
 
         // Marked now, the books are copied only when asked to, and that copy is checked too.

@@ -491,6 +491,35 @@ TEST_F(DatabaseFilesTest, DamageMetByAnyStatementOfTheBooksConnectionsMarksTheFi
     }
 }
 
+// SQLite's whole-file check names the database on a line of its own before its finding: the
+// console tells the finding on one line, while the mark keeps SQLite's words as they came.
+TEST_F(DatabaseFilesTest, TheConsoleTellsADamageFindingOnOneLineAndTheMarkKeepsItWhole)
+{
+    const struct {
+        const char* finding;
+        const char* told;
+    } cases[] = {
+        {"database disk image is malformed", "database disk image is malformed"},
+        {"*** in database main ***\nMultiple uses for byte 1017 of page 2", "Multiple uses for byte 1017 of page 2"},
+        {"*** in database main ***\nPage 5: btreeInitPage() returns error code 11\nPage 7: never used",
+         "Page 5: btreeInitPage() returns error code 11; Page 7: never used"},
+    };
+    open_mode_database(QStringLiteral("books.db"), dir.path())->close();
+    const QString file = path("books.db");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding);
+        QFile::remove(database_damage_marker(file));
+        ConsoleCapture console;
+
+        mark_database_damaged(file, QString::fromUtf8(c.finding));
+
+        EXPECT_EQ(console.lines(), QStringList{QStringLiteral("ERROR: The database ") + file +
+                                               QStringLiteral(" is damaged (") + QString::fromUtf8(c.told) +
+                                               QStringLiteral("); it will be read whole at its next opening.")});
+        EXPECT_EQ(database_damage_found(file).value_or(QString()), QString::fromUtf8(c.finding));
+    }
+}
+
 TEST_F(DatabaseFilesTest, TheProgramsOwnOpeningAndClosingLeaveTheFileCheckedOnce)
 {
     // A file the program has not opened before: its opening builds and upgrades it.

@@ -742,7 +742,8 @@ TEST(SettingsPageBackup, AnAutomaticBackupWhoseCopyFailsTheQuickCheckIsNotKeptAn
     EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
     EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";
     EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + books.home.demo_db_path() +
-                                 QStringLiteral(" is damaged (") + damage + QLatin1Char(')')))
+                                 QStringLiteral(" is damaged (") + damage.section(QLatin1Char('\n'), -1) +
+                                 QStringLiteral("); it will be read whole")))
         << console.text().toStdString();
     EXPECT_FALSE(console.contains(QStringLiteral("Cleaned up old backup")));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Database Damaged"),

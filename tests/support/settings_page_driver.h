@@ -8,6 +8,7 @@
 #include "windows/settings/exchange_rate_dialog.h"
 #include "windows/settings/settings_page.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace testing_support {

@@ -336,11 +336,19 @@ TEST_F(DamagedDatabaseTest, DamageInTheMiddleOfATableIsToldAtTheFirstReadAndName
     const QByteArray marked = read_bytes(files.damaged);
     ScriptedUserInteraction ui;
     ui.answer_yes();
+    testing_support::ConsoleCapture console;
     auto window = open_window();
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.calls().first().title, QStringLiteral("Database Cannot Be Opened"));
     EXPECT_TRUE(ui.calls().first().text.contains(files.damaged)) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.calls().first().text.contains(QStringLiteral("Page "))) << ui.transcript().toStdString();
+    // The console names it on one line, SQLite's finding and all.
+    const auto named = std::find_if(console.lines().cbegin(), console.lines().cend(), [&files](const QString& line) {
+        return line.startsWith(QStringLiteral("ERROR: ")) && line.contains(files.damaged);
+    });
+    ASSERT_NE(named, console.lines().cend()) << console.text().toStdString();
+    EXPECT_TRUE(named->contains(QStringLiteral("Page "))) << named->toStdString();
+    EXPECT_FALSE(named->contains(QLatin1Char('\n'))) << named->toStdString();
     EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
     window.reset();
     EXPECT_TRUE(read_bytes(files.damaged) == marked);

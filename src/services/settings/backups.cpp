@@ -180,16 +180,6 @@ AutoBackupResult reported(AutoBackupResult result)
     return result;
 }
 
-// SQLite heads a check's finding with the database's name ("*** in database main ***").
-QString finding_alone(const QString& damage)
-{
-    QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString& line) { return line.trimmed().startsWith(QLatin1String("***")); }),
-                lines.end());
-    return lines.isEmpty() ? damage.simplified() : lines.join(QLatin1Char(' ')).simplified();
-}
-
 }  // namespace
 
 QString auto_backup_status(const AutoBackupResult& result)
@@ -198,7 +188,7 @@ QString auto_backup_status(const AutoBackupResult& result)
         if (!result.damage.isEmpty())
             return QStringLiteral("✗ Auto-backup failed: %1 is damaged (%2); no backup was made, the earlier ones "
                                   "are kept")
-                .arg(QFileInfo(result.db_path).fileName(), finding_alone(result.damage));
+                .arg(QFileInfo(result.db_path).fileName(), damage_finding_on_one_line(result.damage));
         return QStringLiteral("✗ Auto-backup failed: ") + result.error.simplified();
     }
     QString status = QStringLiteral("✓ Auto-backup completed: ") + QFileInfo(result.backup_path).fileName();

@@ -233,9 +233,17 @@ void DashboardPage::load_company_year_end()
     current_year_end = reports::load_company_year_end(*db);
 }
 
-void DashboardPage::setup_year_period()
+void DashboardPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
-    load_company_year_end();
+    BasePage::set_database(std::move(new_db));
+    _setup_year_period();
+}
+
+void DashboardPage::setup_year_period() { _setup_year_period(); }
+
+void DashboardPage::_setup_year_period()
+{
+    current_year_end = reports::load_company_year_end(*db);
     _write_period(current_year_end.year());
     current_year = current_year_end.year();
     year_end_btn->setText(QStringLiteral("YE ") + current_year_end.toString(QStringLiteral("dd/MM/yyyy")));

@@ -36,6 +36,9 @@ public:
     ~DashboardPage() override;
 
     void refresh() override {}
+    // Other books (the other mode's, a restored backup) are shown for their own financial year:
+    // a period chosen on the books left behind means nothing in them.
+    void set_database(std::shared_ptr<DatabaseService> new_db) override;
     virtual void update_summary();
     virtual void load_company_year_end();
     virtual void setup_year_period();
@@ -93,6 +96,8 @@ private:
     QTimer* fill_timer = nullptr;
 
     void init_ui();
+    // setup_year_period's work, which the page's own reset runs without the overridable entry.
+    void _setup_year_period();
     void _write_period(int year);
     // The computation itself; the page's own passes (showing, deferrals, navigation) run it
     // without going through the overridable entry point the shell calls.
