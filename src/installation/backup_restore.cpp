@@ -67,16 +67,6 @@ const char* const kNewerVersion = "Cannot restore: the backup was made by a newe
 const char* const kMissingTables = "Cannot restore: the backup lacks tables these books keep, so what they hold would "
                                    "be lost: ";
 
-// What a look into a backup finds. A backup worth restoring is a database of this program: it
-// holds every table the program makes with the columns the program reads and writes, comes from
-// this version or an older one, passes SQLite's full integrity and foreign key checks, can be
-// written, and is its pages and nothing more.
-struct BackupCheck {
-    // Why the file is refused; empty when it may be restored.
-    QString refusal;
-    qint64 accounts = 0;
-};
-
 QString bytes_text(quint64 bytes)
 {
     return format_amount(static_cast<double>(bytes), 0) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
@@ -233,7 +223,9 @@ QString column_refusal(SqliteConnection& connection)
     return refusals.join(QStringLiteral("\n\n")) + QStringLiteral("\nChoose a backup this program made.");
 }
 
-BackupCheck check_backup(const QString& path)
+}  // namespace
+
+BackupCheck BackupRestoreService::check_backup(const QString& path)
 {
     BackupCheck check;
     check.refusal = QString::fromLatin1(kInvalidBackup);
@@ -310,6 +302,8 @@ BackupCheck check_backup(const QString& path)
     }
     return check;
 }
+
+namespace {
 
 // A connection to a copy of books kept in a write-ahead log leaves the log files beside it.
 void remove_companions_of(const QString& path)
@@ -565,6 +559,30 @@ BackupResult BackupRestoreService::keep_checked_backup(StagedBackup& staged)
     return {true, staged.backup_path_, QString(), staged.damage_};
 }
 
+StagedCopy BackupRestoreService::stage_restore_copy(const QString& source_path, const QString& target_db_path,
+                                                    bool check_copy)
+{
+    StagedCopy copy;
+    try {
+        copy.path = stage_database_copy(source_path, target_db_path, &copy.error);
+        if (copy.path.isEmpty())
+            return copy;
+        if (check_copy)
+            copy.refusal = check_backup(copy.path).refusal;
+        if (copy.refusal.isEmpty())
+            copy.refusal = write_refusal(copy.path);
+        if (copy.refusal.isEmpty()) {
+            forget_journal_totals(copy.path);
+            return copy;
+        }
+    } catch (const std::exception& error) {
+        copy.error = error_text(error);
+    }
+    discard_staged_copy(copy.path);
+    copy.path.clear();
+    return copy;
+}
+
 RestoreResult BackupRestoreService::restore_database(const QString& backup_path, const QString& target_db_path)
 {
     if (!QFileInfo::exists(backup_path))
@@ -586,15 +604,13 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             return {false, QString::fromLatin1(kTooFewAccounts)};
 
         private_files::make_folder(QFileInfo(target_db_path).absolutePath());
+        const StagedCopy copy = stage_restore_copy(backup_path, target_db_path);
+        if (!copy.refusal.isEmpty())
+            return {false, copy.refusal};
+        if (copy.path.isEmpty())
+            return {false, QStringLiteral("Restore failed: ") + copy.error};
+        staged = copy.path;
         QString error;
-        staged = stage_database_copy(backup_path, target_db_path, &error);
-        if (staged.isEmpty())
-            return {false, QStringLiteral("Restore failed: ") + error};
-        if (const QString refusal = write_refusal(staged); !refusal.isEmpty()) {
-            discard_staged_copy(staged);
-            return {false, refusal};
-        }
-        forget_journal_totals(staged);
         QString safety_path;
         if (target_exists) {
             safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();

@@ -79,6 +79,27 @@ struct RestoreResult {
     QString safety_path;
 };
 
+// What a look into a book file from outside finds: a backup to restore, or the demo book the
+// start-up fills an empty demo database from. A file worth taking is a database of this program:
+// it holds every table the program makes with the columns the program reads and writes, and no
+// trigger, view or table of another's making; it comes from this version or an older one, passes
+// SQLite's full integrity and foreign key checks, can be written, and is its pages and nothing more.
+struct BackupCheck {
+    // Why the file is refused; empty when it may be taken.
+    QString refusal;
+    qint64 accounts = 0;
+};
+
+// A checked file copied beside the books it is to become, not yet in place.
+struct StagedCopy {
+    // Empty when no copy is staged.
+    QString path;
+    // The copy cannot be written as the books are: the sentence that refuses it.
+    QString refusal;
+    // The copy could not be made.
+    QString error;
+};
+
 struct BackupFileInfo {
     QString path;
     QString filename;
@@ -121,6 +142,16 @@ public:
     static void check_staged_backup(StagedBackup& staged);
     // The checked copy put in place, or removed when the check found damage or could not end.
     static BackupResult keep_checked_backup(StagedBackup& staged);
+    // The checks of a file from outside before it becomes the books.
+    static BackupCheck check_backup(const QString& path);
+    // A file copied beside `target_db_path` and made ready to be the books: opened for writing as
+    // they will be, and without the totals and counts kept beside the journals and bank lines,
+    // which were kept by another copy of the books: the next opening makes them again from the
+    // file's own rows. The file has passed check_backup, or, with `check_copy`, the copy is checked
+    // before anything else (what is checked is then what becomes the books, and the source is only
+    // read as bytes). The caller puts the copy in place or discards it.
+    static StagedCopy stage_restore_copy(const QString& source_path, const QString& target_db_path,
+                                         bool check_copy = false);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before
     // anything is written; a failure once the books were replaced puts them back before it returns.
     static RestoreResult restore_database(const QString& backup_path, const QString& target_db_path);

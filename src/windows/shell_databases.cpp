@@ -54,9 +54,14 @@ QString startup_mode(QWidget* parent)
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name, QWidget* parent)
 {
     std::optional<ReplacedDatabase> replaced;
+    std::optional<RefusedDemoBook> refused;
     OpeningProgressDialog progress(parent);
-    auto opened = ::initialize_demo_database(db_name, &replaced, &progress);
+    auto opened = ::initialize_demo_database(db_name, &replaced, &progress, &refused);
     show_replaced_demo_notice(replaced, parent);
+    if (refused)
+        user_interaction().warning(parent, database_problems::demo_book_refused_title,
+                                   database_problems::demo_book_refused_text(refused->source, refused->demo_db_path,
+                                                                             refused->reason));
     return opened;
 }
 

@@ -148,6 +148,10 @@ void add_makers_use(DatabaseService& db, const QString& makers_home, testing_sup
     db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount) "
                               "VALUES (?, '2026-11-02', 'Makers receipt', 10)"),
                {bank});
+    // The counts of the makers' writes to each account's lines, after years of use, and of an
+    // account since deleted.
+    db.execute(QStringLiteral("UPDATE bank_line_changes SET changes = 9001111"));
+    db.execute(QStringLiteral("INSERT INTO bank_line_changes (bank_account_id, changes) VALUES (424242, 31337)"));
     db.execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date) "
                               "VALUES ('EST-09001', ?, '2026-11-02')"),
                {customer});
@@ -209,8 +213,8 @@ QByteArray branding_blob(const QString& path, const QString& key)
 }
 
 // Nothing of the makers' machine in a template: no path into their home (the pictures are named
-// only, as the package carries them beside the program), no user, right or mail row, and no id
-// counter that still counts them.
+// only, as the package carries them beside the program), no user, right or mail row, no id
+// counter that still counts them, and no count of their writes to the bank lines.
 void expect_nothing_of_the_makers_machine(const QString& path, const QString& makers_home)
 {
     SCOPED_TRACE(path.toStdString());
@@ -222,7 +226,7 @@ void expect_nothing_of_the_makers_machine(const QString& path, const QString& ma
     EXPECT_EQ(setting_of(path, QStringLiteral("developer_logo_path")), QStringLiteral("developer_logo.png"));
     EXPECT_EQ(setting_of(path, QStringLiteral("app_icon_path")), QStringLiteral("app_icon.ico"));
     SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
-    for (const char* table : {"users", "user_permissions", "email_settings", "document_activity_log"}) {
+    for (const char* table : {"users", "user_permissions", "email_settings", "document_activity_log", "bank_line_changes"}) {
         const bool present = !connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"),
                                                {QString::fromLatin1(table)}).isEmpty();
         if (present)
@@ -623,4 +627,39 @@ TEST(PackageDatabaseTest, TheIdCountersCountOnlyTheRowsThatShip)
                                    .toLongLong();
         EXPECT_EQ(it.value(), highest) << it.key().toStdString();
     }
+}
+
+// The counts of each bank account's line writes tell of the makers' use of the book, even of
+// accounts it no longer holds: every template starts at a new book's counts, also one that was
+// stripped before.
+TEST(PackageDatabaseTest, NoTemplateCarriesTheCountsOfTheMakersBankLineWrites)
+{
+    ScopedDataHome home;
+    QTemporaryDir dir;
+    {
+        auto db = open_mode_database(QStringLiteral("books.db"), dir.path());
+        const qint64 account =
+            db->execute_return_id(QStringLiteral("INSERT INTO bank_accounts (name, currency) VALUES ('Current', 'GBP')"));
+        db->execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, amount) "
+                                   "VALUES (?, '2026-11-02', 10)"),
+                    {account});
+        db->execute(QStringLiteral("UPDATE bank_line_changes SET changes = 9002222"));
+        db->execute(QStringLiteral("INSERT INTO bank_line_changes (bank_account_id, changes) VALUES (424242, 31337)"));
+        db->close();
+    }
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("books.db"));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("template.db"));
+    QString error;
+    ASSERT_TRUE(package_files::copy_package_database(source, target, &error)) << error.toStdString();
+    EXPECT_EQ(count_rows(target, QStringLiteral("bank_line_changes")), 0);
+    EXPECT_EQ(count_rows(target, QStringLiteral("bank_transactions")), 1);
+
+    // A template in place, with nothing else to strip, written to once more.
+    SqliteConnection(target).execute(QStringLiteral(
+        "INSERT INTO bank_transactions (bank_account_id, transaction_date, amount) "
+        "SELECT bank_account_id, '2026-11-03', 5 FROM bank_transactions"));
+    ASSERT_EQ(count_rows(target, QStringLiteral("bank_line_changes")), 1);
+    ASSERT_TRUE(package_files::strip_package_database(target, &error)) << error.toStdString();
+    EXPECT_EQ(count_rows(target, QStringLiteral("bank_line_changes")), 0);
+    EXPECT_EQ(count_rows(target, QStringLiteral("bank_transactions")), 2);
 }

@@ -2,10 +2,14 @@
 
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
+#include "storage/bank_line_totals.h"
 #include "storage/database.h"
+#include "storage/sqlite_connection.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
+#include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "windows/shell_databases.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,4 +256,144 @@ TEST(DemoDatabaseSetup, AStartAfterASaveWasKilledKeepsTheBookAsLastCommitted)
         EXPECT_TRUE(files_beside(demo, QStringLiteral(".replaced_")).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(demo + QStringLiteral("-journal")));
     }
+}
+
+namespace {
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 bank_line_count(DatabaseService& db)
+{
+    return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toLongLong();
+}
+
+}  // namespace
+
+// The demo book is taken in as a restore takes a backup: a trigger or view of its own would run
+// in the demo books, or stand where the program keeps its counts, so the file is refused by name,
+// and both the demo database and the demo book stay as they were.
+TEST(DemoDatabaseSetup, ADemoBookWithATriggerOrAViewOfItsOwnIsRefusedByNameAndNothingChanges)
+{
+    const struct {
+        const char* name;
+        const char* schema;
+        const char* named;
+    } cases[] = {
+        {"a trigger",
+         "CREATE TRIGGER take_transfer_lines AFTER DELETE ON journal_entries BEGIN "
+         "DELETE FROM journal_entry_lines WHERE journal_entry_id < OLD.id; END;",
+         "trigger \"take_transfer_lines\""},
+        {"a view", "CREATE VIEW open_invoices AS SELECT * FROM sales_invoices", "view \"open_invoices\""},
+        {"a view named bank_line_changes",
+         "DROP TRIGGER bank_line_changes_insert; DROP TRIGGER bank_line_changes_delete; "
+         "DROP TRIGGER bank_line_changes_update; DROP TABLE bank_line_changes; "
+         "CREATE VIEW bank_line_changes AS SELECT id AS bank_account_id, 0 AS changes FROM bank_accounts;",
+         "view \"bank_line_changes\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedDataHome home;
+        const QString book = make_saved_demo_book();
+        SqliteConnection(book).execute_script(QString::fromLatin1(c.schema));
+        const QByteArray book_before = bytes_of(book);
+        // As at a first start: the demo database is new and holds nothing yet.
+        open_mode_database(kDemo)->close();
+        const QString demo_folder = QFileInfo(home.demo_db_path()).absolutePath();
+        const QStringList files_before = files_in(demo_folder);
+
+        testing_support::ConsoleCapture console;
+        std::optional<RefusedDemoBook> refused;
+        auto db = initialize_demo_database(kDemo, nullptr, nullptr, &refused);
+
+        const QString refusal = QStringLiteral("Cannot restore: the backup holds database objects this program does "
+                                               "not make, which could change the books unseen: ") +
+                                QString::fromLatin1(c.named) + QLatin1Char('.');
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->source, book);
+        EXPECT_EQ(refused->demo_db_path, home.demo_db_path());
+        EXPECT_EQ(refused->reason, refusal);
+        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: Could not load demo database: ") + book +
+                                     QStringLiteral(" was refused: ") + refusal))
+            << console.text().toStdString();
+
+        EXPECT_EQ(db->db_path(), home.demo_db_path());
+        EXPECT_EQ(bank_line_count(*db), 0);
+        EXPECT_TRUE(db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('take_transfer_lines', "
+                                             "'open_invoices') OR type = 'view'"))
+                        .isEmpty());
+        db->close();
+        EXPECT_NE(testing_support::company_name_of(home.demo_db_path()), QStringLiteral("Sample Ltd"));
+        EXPECT_EQ(files_in(demo_folder), files_before);
+        EXPECT_TRUE(bytes_of(book) == book_before);
+    }
+}
+
+// The counts of each bank account's line writes that a demo book carries were kept by another
+// copy of the books, and may be past counting (the largest whole number, a real or a text that
+// adding one no longer changes): the demo database starts with a new book's counts, and a write
+// is counted.
+TEST(DemoDatabaseSetup, TheCountsADemoBookCarriesAreMadeAnewSoTheNextWriteIsCounted)
+{
+    const struct {
+        const char* name;
+        const char* count;
+    } cases[] = {{"the largest whole number", "9223372036854775807"},
+                 {"a real", "1.0e19"},
+                 {"a text", "'9223372036854775807 and more'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedDataHome home;
+        const QString book = make_saved_demo_book();
+        SqliteConnection(book).execute_script(
+            QStringLiteral("UPDATE bank_line_changes SET changes = %1; "
+                           "INSERT INTO bank_line_changes (bank_account_id, changes) VALUES (424242, 31337);")
+                .arg(QString::fromLatin1(c.count)));
+
+        testing_support::ConsoleCapture console;
+        std::optional<RefusedDemoBook> refused;
+        auto db = initialize_demo_database(kDemo, nullptr, nullptr, &refused);
+        EXPECT_FALSE(refused.has_value()) << refused->reason.toStdString();
+        ASSERT_EQ(bank_line_count(*db), 3) << console.text().toStdString();
+        const qint64 account = db->query(QStringLiteral("SELECT bank_account_id AS id FROM bank_transactions LIMIT 1"))
+                                   .first()
+                                   .value(QStringLiteral("id"))
+                                   .toLongLong();
+
+        EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_line_changes")).first().value("n").toInt(), 0);
+        EXPECT_EQ(bank_line_totals::line_changes(*db, account), 0);
+        db->execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, amount) "
+                                   "VALUES (?, '2026-01-06', 4)"),
+                    {account});
+        EXPECT_EQ(bank_line_totals::line_changes(*db, account), 1);
+        EXPECT_EQ(bank_line_totals::line_changes(*db, 424242), 0);
+    }
+}
+
+// The start-up tells the user why the demo book was refused, as it tells of a demo database it
+// had to replace.
+TEST(DemoDatabaseSetup, TheStartUpSaysWhyTheDemoBookWasRefused)
+{
+    testing_support::ScopedDataHome home;
+    const QString book = make_saved_demo_book();
+    SqliteConnection(book).execute_script(QStringLiteral("CREATE VIEW open_invoices AS SELECT * FROM sales_invoices"));
+    testing_support::ScriptedUserInteraction ui;
+
+    auto db = shell_databases::initialize_demo_database(kDemo, nullptr);
+
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(testing_support::ScriptedUserInteraction::Kind::Warning, QStringLiteral("Demo Book Refused"),
+                       QStringLiteral("The demo book ") + book +
+                           QStringLiteral(" was not copied into the demo database: it is checked as a restore checks "
+                                          "a backup, and the check refused it.\n\nCannot restore: the backup holds "
+                                          "database objects this program does not make")))
+        << ui.transcript().toStdString();
+    const QString text = ui.calls().first().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("view \"open_invoices\".\n\nThe demo database ") + home.demo_db_path() +
+                              QStringLiteral(" has been left as it was.")))
+        << text.toStdString();
+    EXPECT_EQ(bank_line_count(*db), 0);
 }

@@ -42,11 +42,14 @@ bool has_table(SqliteConnection& connection, const QString& table)
 // demo fill's bill payments write rows too ("Payment Recorded", "Status Changed", through the
 // payment service the purchase page uses), told apart only by an empty user name that any writer
 // leaving the name out gives as well; and the sample company is meant to start without a history.
-// A row rewritten to hide a name would be a false history.
+// A row rewritten to hide a name would be a false history. The counts of each bank account's line
+// writes (bank_line_changes) tell of the makers' own writes, and of accounts the template may not
+// even hold: every user's book starts at a new book's counts.
 const QStringList& emptied_tables()
 {
     static const QStringList tables = {QStringLiteral("user_permissions"), QStringLiteral("users"),
-                                       QStringLiteral("email_settings"), QStringLiteral("document_activity_log")};
+                                       QStringLiteral("email_settings"), QStringLiteral("document_activity_log"),
+                                       QStringLiteral("bank_line_changes")};
     return tables;
 }
 

@@ -31,7 +31,8 @@ QString packaged_picture_path(const QString& stored);
 
 // Copies a database for a package and strips what belongs to the makers' machine and their use
 // of it: users, their rights, the mail accounts and the documents' activity log (who was signed
-// in, whom they e-mailed; the rows the demo fill's payments write go with them) go, login is switched off (the administrator is made on the user's
+// in, whom they e-mailed; the rows the demo fill's payments write go with them) and the counts of
+// each bank account's line writes go, login is switched off (the administrator is made on the user's
 // machine), and every app setting but package_setting_keys goes (backups, start-up mode,
 // publication choices, the developer tools' dates and counts, a stored copy of the user guide).
 // In every table, and in the demo dataset the demo reset puts back, the company logo's path

@@ -26,6 +26,14 @@ QString demo_replaced_text(const ReplacedDatabase& replaced)
         .arg(QDir::toNativeSeparators(replaced.db_path), replaced.reason, QDir::toNativeSeparators(replaced.moved_to));
 }
 
+QString demo_book_refused_text(const QString& source, const QString& demo_db_path, const QString& reason)
+{
+    return QStringLiteral("The demo book %1 was not copied into the demo database: it is checked as a restore checks "
+                          "a backup, and the check refused it.\n\n%2\n\nThe demo database %3 has been left as it "
+                          "was. Replace or delete the demo book to fill it at the next start.")
+        .arg(QDir::toNativeSeparators(source), reason, QDir::toNativeSeparators(demo_db_path));
+}
+
 QString damaged_in_use_text(const QString& db_path, const QString& reason)
 {
     return QStringLiteral("The database file %1 is damaged (%2).\n\n").arg(QDir::toNativeSeparators(db_path), reason) +

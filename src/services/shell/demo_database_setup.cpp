@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/private_files.h"
+#include "installation/backup_restore.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
@@ -50,11 +51,19 @@ QStringList demo_database_sources(const RuntimeEnvironment& environment)
 }
 
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
-                        QString* error)
+                        QString* error, bool* refused)
 {
-    const QString staged = stage_database_copy(source, target, error);
-    if (staged.isEmpty())
+    // A file placed here by anyone becomes the books the program runs on: what it carries of its
+    // own (a trigger runs on every write) is refused as a restore refuses it. The copy is checked,
+    // not the source, which may lie where SQLite could not open it.
+    const StagedCopy copy = BackupRestoreService::stage_restore_copy(source, target, true);
+    if (refused)
+        *refused = !copy.refusal.isEmpty();
+    if (copy.path.isEmpty()) {
+        set_error(error, copy.refusal.isEmpty() ? copy.error : copy.refusal);
         return false;
+    }
+    const QString& staged = copy.path;
     QString moved;
     // A file that holds only what a new database is made with (the start-up made it a moment
     // ago) has nothing to keep: the copy simply takes its place.
@@ -85,7 +94,8 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
                                                           std::optional<ReplacedDatabase>* replaced,
-                                                          OpeningProgress* progress)
+                                                          OpeningProgress* progress,
+                                                          std::optional<RefusedDemoBook>* refused)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
@@ -111,8 +121,15 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     }
     demo->close();
     demo.reset();
+    const QString target = QDir(folder).filePath(db_name);
     QString error;
-    if (!fill_demo_database(QDir(folder).filePath(db_name), source, environment, &error))
-        console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
+    bool was_refused = false;
+    if (!fill_demo_database(target, source, environment, &error, &was_refused)) {
+        console::print(QStringLiteral("ERROR: Could not load demo database: ") +
+                       (was_refused ? QDir::toNativeSeparators(source) + QStringLiteral(" was refused: ") : QString()) +
+                       error);
+        if (was_refused && refused)
+            *refused = RefusedDemoBook{source, target, error};
+    }
     return open_mode_database(db_name, folder, replaced, progress);
 }
