@@ -12,6 +12,7 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "ledger/transfer_linking.h"
 #include "storage/bank_line_totals.h"
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
@@ -595,6 +596,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             return {false, refusal};
         }
         forget_journal_totals(staged);
+        transfer_linking::drop_untrusted_links(staged);
         QString safety_path;
         if (target_exists) {
             safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();

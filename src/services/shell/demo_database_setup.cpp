@@ -6,6 +6,7 @@
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
+#include "ledger/transfer_linking.h"
 #include "storage/database.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
     const QString staged = stage_database_copy(source, target, error);
     if (staged.isEmpty())
         return false;
+    transfer_linking::drop_untrusted_links(staged);
     QString moved;
     // A file that holds only what a new database is made with (the start-up made it a moment
     // ago) has nothing to keep: the copy simply takes its place.
