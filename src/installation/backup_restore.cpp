@@ -12,6 +12,7 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "ledger/transfer_linking.h"
 #include "storage/bank_line_totals.h"
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
@@ -573,6 +574,7 @@ StagedCopy BackupRestoreService::stage_restore_copy(const QString& source_path, 
             copy.refusal = write_refusal(copy.path);
         if (copy.refusal.isEmpty()) {
             forget_journal_totals(copy.path);
+            transfer_linking::drop_untrusted_links(copy.path);
             return copy;
         }
     } catch (const std::exception& error) {

@@ -147,9 +147,10 @@ public:
     // A file copied beside `target_db_path` and made ready to be the books: opened for writing as
     // they will be, and without the totals and counts kept beside the journals and bank lines,
     // which were kept by another copy of the books: the next opening makes them again from the
-    // file's own rows. The file has passed check_backup, or, with `check_copy`, the copy is checked
-    // before anything else (what is checked is then what becomes the books, and the source is only
-    // read as bytes). The caller puts the copy in place or discards it.
+    // file's own rows. Transfer links that name no transfer of their lines' banks are dropped.
+    // The file has passed check_backup, or, with `check_copy`, the copy is checked before anything
+    // else (what is checked is then what becomes the books, and the source is only read as bytes).
+    // The caller puts the copy in place or discards it.
     static StagedCopy stage_restore_copy(const QString& source_path, const QString& target_db_path,
                                          bool check_copy = false);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before

@@ -1,6 +1,6 @@
 #include "ledger/transfer_linking.h"
 
-#include "ledger/account_lookups.h"
+#include "core/console.h"
 #include "ledger/currency_converter.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
@@ -14,7 +14,6 @@
 #include <QVector>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace transfer_linking {
@@ -23,6 +22,44 @@ namespace {
 
 // A penny count, so that figures equal to the penny compare alike.
 qint64 pennies(double amount) { return std::llround(amount * 100.0); }
+
+// What a journal posts on each chart code (trimmed), debit positive.
+using Figures = QHash<QString, double>;
+
+struct BankSides {
+    QString sending;    // the bank code it credits
+    QString receiving;  // the bank code it debits
+};
+
+// The journal's one bank code credited and one debited, as a transfer between two banks posts
+// them; none for any other shape.
+std::optional<BankSides> bank_sides(const Figures& figures, const QSet<QString>& bank_codes)
+{
+    BankSides sides;
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
+        if (!bank_codes.contains(it.key()) || pennies(it.value()) == 0)
+            continue;
+        QString& side = it.value() < 0 ? sides.sending : sides.receiving;
+        if (!side.isEmpty())
+            return std::nullopt;
+        side = it.key();
+    }
+    if (sides.sending.isEmpty() || sides.receiving.isEmpty())
+        return std::nullopt;
+    return sides;
+}
+
+// The figures of the journals `journal_ids` (a SELECT of ids) names, by journal.
+QHash<qint64, Figures> figures_of(SqliteConnection& connection, const QString& journal_ids, const QVariantList& params)
+{
+    QHash<qint64, Figures> figures;
+    connection.query_each(QStringLiteral("SELECT journal_entry_id, trim(account_code), "
+                                         "SUM(IFNULL(debit, 0) - IFNULL(credit, 0)) FROM journal_entry_lines "
+                                         "WHERE journal_entry_id IN (") +
+                              journal_ids + QStringLiteral(") GROUP BY 1, 2"),
+                          params, [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
+    return figures;
+}
 
 struct Account {
     QString code;      // trimmed; empty when it has none
@@ -36,10 +73,6 @@ struct LineKind {
     qint64 amount = 0;    // signed pennies
     double stored = 0.0;  // the amount as stored, which the transfer converted
     qint64 home = 0;      // its size in pennies of the home currency at the day's rate
-    bool foreign = false;
-    // When the day's rate that value comes from was last stored (empty when unknown); none when
-    // no rate is stored for the day.
-    std::optional<QString> rate_stored_at;
     QString code;
     QVector<qint64> ids;  // as written, first first
     int claims = 0;
@@ -48,9 +81,8 @@ struct LineKind {
 
 struct Journal {
     qint64 id = 0;
-    QString written_at;  // its created_at
     // What it posts on each chart code, debit positive.
-    QHash<QString, double> figures;
+    Figures figures;
     int sending = -1;  // the kinds it takes its lines from
     int receiving = -1;
 };
@@ -69,84 +101,37 @@ using GroupKey = QPair<QString, QString>;
 using Links = QVector<QPair<qint64, qint64>>;
 
 // The kind of line on `code` in the direction that the journal's figure there stands for: the one
-// whose amount at the day's rate is the figure, give or take `slack` pennies; where none is, its
-// one line of the day, text and direction when `may_differ` says that line's figure may differ
-// from its journal's. None when two kinds fit, or nothing ties a line to the figure.
-int matching_kind(const Group& group, const QString& code, bool money_in, qint64 figure, qint64 slack,
-                  const std::function<bool(const LineKind&)>& may_differ)
+// whose amount at the day's rate is the figure, give or take `slack` pennies. None when two kinds
+// fit or none does: nothing else ties a line to a journal.
+int matching_kind(const Group& group, const QString& code, bool money_in, qint64 figure, qint64 slack)
 {
     int equal = -1;
     int equals = 0;
-    int last = -1;
-    int lines = 0;
     for (int k = 0; k < group.kinds.size(); ++k) {
         const LineKind& kind = group.kinds.at(k);
-        if (kind.code != code || (kind.amount > 0) != money_in)
-            continue;
-        last = k;
-        lines += kind.ids.size();
-        if (std::llabs(kind.home - figure) <= slack) {
+        if (kind.code == code && (kind.amount > 0) == money_in && std::llabs(kind.home - figure) <= slack) {
             equal = k;
             ++equals;
         }
     }
-    if (equals > 0)
-        return equals == 1 ? equal : -1;
-    return lines == 1 && may_differ(group.kinds.at(last)) ? last : -1;
-}
-
-// Whether the day's rate of the kind's bank was stored again after the journal was written, so
-// that its value then is not its value now; so taken when either time is unknown.
-bool rate_stored_since(const LineKind& kind, const Journal& journal)
-{
-    if (!kind.rate_stored_at)
-        return false;  // none now, none then
-    const QString& stored_at = *kind.rate_stored_at;
-    return stored_at.isEmpty() || journal.written_at.isEmpty() || stored_at > journal.written_at;
-}
-
-// The journal's one bank code credited and one debited; false for any other shape.
-bool bank_sides(const Journal& journal, const QSet<QString>& bank_codes, QString& sending, QString& receiving)
-{
-    sending.clear();
-    receiving.clear();
-    for (auto it = journal.figures.cbegin(); it != journal.figures.cend(); ++it) {
-        if (!bank_codes.contains(it.key()) || pennies(it.value()) == 0)
-            continue;
-        QString& side = it.value() < 0 ? sending : receiving;
-        if (!side.isEmpty())
-            return false;
-        side = it.key();
-    }
-    return !sending.isEmpty() && !receiving.isEmpty();
+    return equals == 1 ? equal : -1;
 }
 
 // Pairs the group's lines with its journals: each journal finds the kind of money-out line and
 // the kind of money-in line its figures stand for, then takes the first lines of each not yet
 // taken, the journals in the order written. Appends a (line, journal) pair for every line linked.
-void pair_group(Group& group, const QSet<QString>& bank_codes, const QSet<QString>& foreign_codes,
-                const QString& exchange_code, Links& links)
+void pair_group(Group& group, const QSet<QString>& bank_codes, const QSet<QString>& foreign_codes, Links& links)
 {
     for (Journal& journal : group.journals) {
-        QString sending_code;
-        QString receiving_code;
-        if (!bank_sides(journal, bank_codes, sending_code, receiving_code))
+        const std::optional<BankSides> sides = bank_sides(journal.figures, bank_codes);
+        if (!sides)
             continue;
         // Between two foreign banks a transfer valued what arrived as what left less the charges,
         // each converted and rounded on its own.
-        const qint64 slack = foreign_codes.contains(sending_code) && foreign_codes.contains(receiving_code) ? 1 : 0;
-        // Every version valued what left at the day's rate: only a rate stored since explains
-        // another figure. What arrived an earlier version valued at what left, without a line
-        // on the exchange account, which this version posts the difference to.
-        const bool older_shape = exchange_code.isEmpty() || pennies(journal.figures.value(exchange_code)) == 0;
-        const int sending = matching_kind(
-            group, sending_code, false, -pennies(journal.figures.value(sending_code)), 0,
-            [&journal](const LineKind& kind) { return kind.foreign && rate_stored_since(kind, journal); });
-        const int receiving = matching_kind(
-            group, receiving_code, true, pennies(journal.figures.value(receiving_code)), slack,
-            [&journal, older_shape](const LineKind& kind) {
-                return kind.foreign && (older_shape || rate_stored_since(kind, journal));
-            });
+        const qint64 slack = foreign_codes.contains(sides->sending) && foreign_codes.contains(sides->receiving) ? 1 : 0;
+        const int sending = matching_kind(group, sides->sending, false, -pennies(journal.figures.value(sides->sending)), 0);
+        const int receiving =
+            matching_kind(group, sides->receiving, true, pennies(journal.figures.value(sides->receiving)), slack);
         if (sending < 0 || receiving < 0 || group.kinds.at(sending).account == group.kinds.at(receiving).account)
             continue;
         journal.sending = sending;
@@ -245,7 +230,6 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
             kind.amount = amount;
             kind.code = account->code;
             kind.stored = line.amount;
-            kind.foreign = !converter.is_home(account->currency);
             group.kinds.append(kind);
         }
         group.kinds[k].ids.append(line.id);
@@ -276,7 +260,7 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
     OpeningStep step(progress, db.connection(), QStringLiteral("Linking the transfers of the bank accounts (once)..."),
                      pairable);
     QJsonArray journal_ids;
-    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, IFNULL(j.description, ''), IFNULL(j.created_at, '') "
+    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, IFNULL(j.description, '') "
                                  "FROM journal_entries j "
                                  "WHERE j.entry_date IN (SELECT value FROM json_each(?)) "
                                  "AND IFNULL(j.description, '') IN (SELECT value FROM json_each(?)) "
@@ -289,20 +273,13 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
                           return;
                       Journal journal;
                       journal.id = row.integer(0);
-                      journal.written_at = row.text(3);
                       journal_ids.append(journal.id);
                       groups[found.value()].journals.append(journal);
                   });
-    QHash<qint64, QHash<QString, double>> figures;
-    if (!journal_ids.isEmpty()) {
-        db.query_each(QStringLiteral("SELECT journal_entry_id, trim(account_code), "
-                                     "SUM(IFNULL(debit, 0) - IFNULL(credit, 0)) FROM journal_entry_lines "
-                                     "WHERE journal_entry_id IN (SELECT value FROM json_each(?)) GROUP BY 1, 2"),
-                      {json_text(journal_ids)},
-                      [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
-    }
+    QHash<qint64, Figures> figures;
+    if (!journal_ids.isEmpty())
+        figures = figures_of(db.connection(), QStringLiteral("SELECT value FROM json_each(?)"), {json_text(journal_ids)});
 
-    const QString exchange_code = find_realised_exchange_account(db);
     Links links;
     qint64 done = 0;
     for (Group& group : groups) {
@@ -314,18 +291,120 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
         for (LineKind& kind : group.kinds) {
             const QString& currency = accounts.value(kind.account).currency;
             kind.home = std::llabs(pennies(converter.convert(std::fabs(kind.stored), currency, group.date)));
-            if (kind.foreign) {
-                if (const auto rate = converter.stored_rate(currency, group.date))
-                    kind.rate_stored_at = rate->stored_at;
-            }
         }
-        pair_group(group, bank_codes, foreign_codes, exchange_code, links);
+        pair_group(group, bank_codes, foreign_codes, links);
         step.advance(++done);
     }
     return links;
 }
 
+// A line that carries a link, and whether the journal it names proves it.
+struct CarriedLink {
+    qint64 line = 0;
+    qint64 bank_account = 0;
+    double amount = 0.0;
+    qint64 journal = 0;
+    QString code;  // the line's bank's, trimmed; empty when it has none
+    bool trusted = false;
+};
+
+// The lines `lines_where` picks (a condition on bank_transactions as t) that carry a link, in id
+// order, each judged by the journal it names: its figures must be a transfer between two banks,
+// the line's own bank's code on the line's side. In three statements.
+QVector<CarriedLink> judged_links(SqliteConnection& connection, const QString& lines_where, const QVariantList& params)
+{
+    QVector<CarriedLink> links;
+    const QString picked = QStringLiteral(" FROM bank_transactions t WHERE t.transfer_journal_id IS NOT NULL AND (") +
+                           lines_where + QLatin1Char(')');
+    connection.query_each(QStringLiteral("SELECT t.id, t.bank_account_id, t.amount, t.transfer_journal_id, "
+                                         "IFNULL((SELECT trim(b.coa_code) FROM bank_accounts b WHERE b.id = t.bank_account_id), '')") +
+                              picked + QStringLiteral(" ORDER BY t.id"),
+                          params, [&links](const RowView& row) {
+                              CarriedLink link;
+                              link.line = row.integer(0);
+                              link.bank_account = row.integer(1);
+                              link.amount = row.real(2);
+                              link.journal = row.integer(3);
+                              link.code = row.text(4);
+                              links.append(link);
+                          });
+    if (links.isEmpty())
+        return links;
+    QSet<QString> bank_codes;
+    connection.query_each(QStringLiteral("SELECT trim(coa_code) FROM bank_accounts WHERE trim(IFNULL(coa_code, '')) <> ''"),
+                          {}, [&bank_codes](const RowView& row) { bank_codes.insert(row.text(0)); });
+    // A journal that is gone proves nothing.
+    const QHash<qint64, Figures> figures = figures_of(
+        connection,
+        QStringLiteral("SELECT e.id FROM journal_entries e WHERE e.id IN (SELECT t.transfer_journal_id") + picked +
+            QLatin1Char(')'),
+        params);
+    for (CarriedLink& link : links) {
+        const auto found = figures.constFind(link.journal);
+        if (found == figures.constEnd() || link.code.isEmpty())
+            continue;
+        const std::optional<BankSides> sides = bank_sides(*found, bank_codes);
+        const qint64 amount = pennies(link.amount);
+        link.trusted = sides && amount != 0 && link.code == (amount < 0 ? sides->sending : sides->receiving);
+    }
+    return links;
+}
+
+QString json_ids(const QVector<qint64>& ids)
+{
+    QJsonArray array;
+    for (const qint64 id : ids)
+        array.append(id);
+    return json_text(array);
+}
+
 }  // namespace
+
+QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id)
+{
+    QVector<TrustedLine> lines;
+    for (const CarriedLink& link : judged_links(connection, QStringLiteral("t.transfer_journal_id = ?"), {journal_id})) {
+        if (link.trusted)
+            lines.append({link.line, link.bank_account, link.amount});
+    }
+    return lines;
+}
+
+QVector<qint64> untrusted_links(SqliteConnection& connection)
+{
+    QVector<qint64> lines;
+    for (const CarriedLink& link : judged_links(connection, QStringLiteral("1"), {})) {
+        if (!link.trusted)
+            lines.append(link.line);
+    }
+    return lines;
+}
+
+int drop_untrusted_links(SqliteConnection& connection)
+{
+    // A book of a version before links has none to drop: its first opening links it.
+    const Records columns = connection.query(
+        QStringLiteral("SELECT 1 FROM pragma_table_info('bank_transactions') WHERE name = 'transfer_journal_id'"));
+    if (columns.isEmpty())
+        return 0;
+    const QVector<qint64> lines = untrusted_links(connection);
+    if (!lines.isEmpty())
+        connection.execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = NULL "
+                                          "WHERE id IN (SELECT value FROM json_each(?))"),
+                           {json_ids(lines)});
+    return lines.size();
+}
+
+void drop_untrusted_links(const QString& db_path)
+{
+    try {
+        SqliteConnection connection(db_path, SqliteConnection::OpenMode::ReadWrite);
+        drop_untrusted_links(connection);
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: the transfer links of ") + db_path +
+                       QStringLiteral(" are kept as they came: ") + error.message());
+    }
+}
 
 bool transfers_were_linked(DatabaseService& db) { return !db.get_app_setting(schema::transfers_linked_key()).isEmpty(); }
 
@@ -334,11 +413,17 @@ void link_at_next_opening(DatabaseService& db)
     db.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), {schema::transfers_linked_key()});
 }
 
-int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
+void mark_transfers_linked(DatabaseService& db)
 {
-    // Once per book: a line entered after its first pass is nobody's older transfer.
     if (transfers_were_linked(db))
-        return 0;
+        return;
+    const SettingsWriteResult marked = db.set_app_settings({{schema::transfers_linked_key(), QStringLiteral("1")}});
+    if (!marked.success)
+        throw DatabaseError(marked.error);
+}
+
+int link_transfers_now(DatabaseService& db, OpeningProgress* progress)
+{
     const Links links = certain_links(db, progress);
     TransactionScope scope(db);
     if (!links.isEmpty()) {
@@ -350,11 +435,17 @@ int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
                                   "FROM json_each(?)) AS links WHERE bank_transactions.id = links.line"),
                    {json_text(pairs)});
     }
-    const SettingsWriteResult marked = db.set_app_settings({{schema::transfers_linked_key(), QStringLiteral("1")}});
-    if (!marked.success)
-        throw DatabaseError(marked.error);
+    mark_transfers_linked(db);
     scope.commit();
     return links.size() / 2;
+}
+
+int link_older_transfers(DatabaseService& db, OpeningProgress* progress)
+{
+    // Once per book: a line entered after its first pass is nobody's older transfer.
+    if (transfers_were_linked(db))
+        return 0;
+    return link_transfers_now(db, progress);
 }
 
 }  // namespace transfer_linking

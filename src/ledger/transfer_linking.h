@@ -1,28 +1,31 @@
 #pragma once
 
+#include <QString>
+#include <QVector>
+
 class DatabaseService;
 class OpeningProgress;
+class SqliteConnection;
 
 // The link from each line of an inter-bank transfer to its journal (`transfer_journal_id`),
 // written by every transfer, and written here once for the transfers of a book an older version
 // kept without it: from then on a transfer's lines and journal are found by that link alone.
 namespace transfer_linking {
 
-// Links the transfer lines (no nominal code, or 5001) that carry no link, where the link is
-// certain: a money-out line, a money-in line of another bank account and a journal a transfer
+// Links the transfer lines (no nominal code, or 5001) that carry no link, where the figures prove
+// the link: a money-out line, a money-in line of another bank account and a journal a transfer
 // wrote (its reference begins "TRF-"), all of the same day and exact description, the journal
 // carried by no line's link, crediting the first line's bank code and debiting the second's.
 // Each of those two figures is its line's amount in the home currency at the day's rate, to the
 // penny (a penny either way for the receiving side when both banks are foreign, where the
-// transfer worked it out from the sending side's figures). A foreign bank's line whose figure is
-// not is taken only when it is the one line of its bank, day, text and direction, and something
-// explains the difference: the day's rate stored again after the journal was written, or, for
-// the money-in line, a journal without a line on the exchange account, as earlier versions wrote
-// them when they debited the receiving bank with what left rather than what arrived. Lines
-// alike (the same bank account and amount) go to the journals that take them in id order, first
-// with first, as a transfer writes its lines and then its journal, and only when the lines and
-// those journals are as many; a line two journals or two kinds of line fit stays unlinked, and so
-// does whatever else cannot be paired.
+// transfer worked it out from the sending side's figures). Nothing else ties a line to a journal:
+// not being the one line of its bank, day, text and direction, whatever a rate stored since or an
+// older journal's shape might explain. (A rate stored after the journal was written that happens
+// to convert another line to the journal's figure is not told apart.) Lines alike (the same bank
+// account and amount) go to the journals that take them in id order, first with first, as a
+// transfer writes its lines and then its journal, and only when the lines and those journals are
+// as many; a line two journals or two kinds of line fit stays unlinked, and so does whatever else
+// cannot be paired.
 //
 // Runs once per book: it marks the book in the same transaction as the links (a book made new is
 // marked by its first opening, with nothing to link), and a marked book is left as it is, so
@@ -32,11 +35,46 @@ namespace transfer_linking {
 // the book stays unmarked.
 int link_older_transfers(DatabaseService& db, OpeningProgress* progress = nullptr);
 
+// The same pass whatever the mark, and the mark: for lines put in from elsewhere that were saved
+// before links (a demo dataset), at once, before anything else can be typed beside them.
+int link_transfers_now(DatabaseService& db, OpeningProgress* progress = nullptr);
+
+// Marks the book as passed without reading it: its unlinked lines are nobody's older transfer.
+void mark_transfers_linked(DatabaseService& db);
+
 // Whether the book was passed by link_older_transfers.
 bool transfers_were_linked(DatabaseService& db);
 
-// Takes the mark away, so that the next opening reads the book's unlinked transfer lines: for
-// lines put in from elsewhere (a demo dataset), which have never been read.
+// Takes the mark away, as a version before links left the book: the next opening reads its
+// unlinked transfer lines.
 void link_at_next_opening(DatabaseService& db);
+
+// A line's link is trusted only where the journal it names is a transfer of the line's banks: its
+// figures credit one bank account's chart code and debit another's, and the line's own bank's is
+// the one on the line's side (credited for money out, debited for money in). A reference is no
+// test (a typed transfer reference need not begin "TRF-"), and a journal that is gone proves
+// nothing. Whatever follows a link (a deletion, a move) follows only a trusted one; the pass
+// above writes no other.
+struct TrustedLine {
+    qint64 id = 0;
+    qint64 bank_account_id = 0;
+    double amount = 0.0;
+};
+
+// The lines carrying the link to the journal that it proves, in id order. Three statements.
+QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id);
+
+// The lines carrying a link that the journal it names does not prove, in id order.
+QVector<qint64> untrusted_links(SqliteConnection& connection);
+
+// Takes those links away, leaving the lines unlinked: for books brought in from elsewhere (a
+// restored backup, the demo fill's copy, an imported demo dataset), whose links this book's
+// transfers did not write. A book without the link column is left as it is (its first opening
+// links it). Returns the number of lines. Database errors reach the caller.
+int drop_untrusted_links(SqliteConnection& connection);
+
+// The same in the file at `db_path`, before it becomes the books. A failure is told on the
+// console and leaves the links, which a deletion or a move still does not follow.
+void drop_untrusted_links(const QString& db_path);
 
 }  // namespace transfer_linking

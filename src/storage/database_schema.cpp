@@ -238,8 +238,9 @@ std::vector<Table> build_tables()
                   created_at(),
                   appended("attachment_path", "TEXT"),
                   // The journal of the inter-bank transfer the line is one side of, on both its
-                  // lines: what finds the two lines and the journal again as one. No foreign key:
-                  // the two lines stay paired when the journal alone is deleted.
+                  // lines: what finds the two lines and the journal again as one, where the journal
+                  // proves it (ledger/transfer_linking.h). No foreign key: a journal deleted alone
+                  // leaves its id on the lines, and nothing follows it then.
                   appended("transfer_journal_id", "INTEGER")},
                  {}});
     t.push_back({"journal_entries",

@@ -83,21 +83,16 @@ TEST_F(SnapshotTest, ASnapshotImportedIntoItsOwnDatabaseChangesNothing)
 }
 
 // A dataset saved before transfers carried their links brings its transfers without them: the
-// next opening reads them for links, as it does an older version's book.
-TEST_F(SnapshotTest, ADatasetWhoseBankLinesHaveNoLinkColumnIsReadForLinksAtTheNextOpening)
+// import reads them for links at once, as an older version's book is at its first opening, and
+// marks the book, which its next opening then leaves as it is.
+TEST_F(SnapshotTest, ADatasetWhoseBankLinesHaveNoLinkColumnIsReadForLinksByItsImport)
 {
     DatabaseService& db = book.db();
-    QJsonObject snapshot = demo_snapshot::export_demo_data(db);
     ASSERT_TRUE(transfer_linking::transfers_were_linked(db));
-    QJsonArray lines;
-    for (const QJsonValue& line : snapshot.value(QStringLiteral("bank_transactions")).toArray()) {
-        QJsonObject older = line.toObject();
-        older.remove(QStringLiteral("transfer_journal_id"));
-        lines.append(older);
-    }
-    snapshot.insert(QStringLiteral("bank_transactions"), lines);
+    const QJsonObject snapshot = testing_support::without_transfer_links(demo_snapshot::export_demo_data(db));
+    transfer_linking::link_at_next_opening(db);
     EXPECT_TRUE(demo_snapshot::import_demo_data(db, snapshot).failed.isEmpty());
-    EXPECT_FALSE(transfer_linking::transfers_were_linked(db));
+    EXPECT_TRUE(transfer_linking::transfers_were_linked(db));
     book.reopen();
     EXPECT_TRUE(transfer_linking::transfers_were_linked(book.db()));
 }

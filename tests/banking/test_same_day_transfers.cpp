@@ -16,6 +16,7 @@
 #include "storage/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -689,6 +690,107 @@ TEST_F(UncertainTransferLinksTest, ATransferWhoseTextChangedBesideOneWhoseJourna
     EXPECT_TRUE(journal_exists(a.journal));
     EXPECT_TRUE(journal_exists(b.journal));
 }
+
+// A transfer's line: its money-out or its money-in line; none for transfer -1.
+enum class Leg { Out, In };
+struct LegOf {
+    int transfer = -1;
+    Leg leg = Leg::Out;
+};
+
+// An older book's transfer whose line on a foreign bank is gone or was given another text, beside
+// the one line of that bank, day, text and direction, which is not the transfer's: neither the
+// day's rate, stored before or since, nor a journal without an exchange line ties that line to
+// the journal, only its figure could, and it does not.
+struct LoneForeignLine {
+    const char* name;
+    QVector<TransferSpec> transfers;  // each on 10/03/2025, described "Sweep"
+    const char* currency;             // the day's rate of this currency
+    double day_rate;
+    bool rate_stored_since;  // stored after the transfers were written, else before
+    LegOf gone;
+    LegOf renamed;
+    // A line of the day and text put in by hand, on this bank ("" for none).
+    const char* bank;
+    double amount;
+    QVariant nominal_code;
+    LegOf deleted;
+};
+
+void PrintTo(const LoneForeignLine& c, std::ostream* out) { *out << c.name; }
+
+class LoneForeignLineTest : public ::testing::TestWithParam<LoneForeignLine> {};
+
+TEST_P(LoneForeignLineTest, NothingIsLinkedAndTheDeletionTakesItsOwnLineAlone)
+{
+    const LoneForeignLine& c = GetParam();
+    TransferBook book;
+    book.add_bank(QStringLiteral("Dollar"), QStringLiteral("5040"), QStringLiteral("USD"));
+    book.ledger().add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.79);
+    const QString day = QStringLiteral("2025-03-10");
+    const auto add_day_rate = [&](const QString& stored_at) {
+        book.ledger().add_rate(QLatin1String(c.currency), day, c.day_rate, stored_at);
+    };
+    if (!c.rate_stored_since)
+        add_day_rate(QStringLiteral("2025-03-10 08:00:00"));
+    QVector<Made> made;
+    for (const TransferSpec& spec : c.transfers)
+        made << book.transfer(spec, QStringLiteral("10/03/2025"), QStringLiteral("Sweep"));
+    if (c.rate_stored_since)
+        add_day_rate(QDateTime::currentDateTimeUtc().addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const auto id_of = [&made](const LegOf& of) {
+        return of.transfer < 0 ? 0 : of.leg == Leg::Out ? made[of.transfer].sending : made[of.transfer].receiving;
+    };
+    if (c.gone.transfer >= 0)
+        book.db().execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {id_of(c.gone)});
+    if (c.renamed.transfer >= 0)
+        book.db().execute(QStringLiteral("UPDATE bank_transactions SET description = 'Sweep (changed)' WHERE id = ?"),
+                          {id_of(c.renamed)});
+    QVector<qint64> lines;
+    for (const Made& m : made) {
+        for (const qint64 id : {m.sending, m.receiving}) {
+            if (id != id_of(c.gone))
+                lines << id;
+        }
+    }
+    if (*c.bank)
+        lines << book.ledger().add_bank_line(book.account(QLatin1String(c.bank)), day, c.amount, c.nominal_code,
+                                             QStringLiteral("Sweep"));
+    book.drop_link_column();
+    book.reopen();
+    for (const qint64 id : lines)
+        EXPECT_TRUE(book.line(id).value(QStringLiteral("transfer_journal_id")).isNull()) << "line " << id;
+
+    const qint64 deleted = id_of(c.deleted);
+    const BankDeletionPlan plan = plan_bank_deletion(book.db(), {deleted});
+    ASSERT_FALSE(plan.refusal);
+    const BankDeletionOutcome outcome = delete_bank_lines(book.db(), plan, false);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message, QStringLiteral("Transaction deleted!") + kUnlinkedAnswer);
+    for (const qint64 id : lines)
+        EXPECT_EQ(book.line(id).isEmpty(), id == deleted) << "line " << id;
+    for (const Made& m : made)
+        EXPECT_EQ(book.db().query(QStringLiteral("SELECT 1 FROM journal_entries WHERE id = ?"), {m.journal}).size(), 1);
+}
+
+const LoneForeignLine kLoneForeignLines[] = {
+    // 84.40 pounds at the day's 0.844 are 100.00 euros, whose line is gone; 60.00 euros are 50.64.
+    {"IntoEurosAtTheDaysRateBesideALineCodedByHand", {{"Current", "Euro", 84.40, 0.0, "1.1848"}}, "EUR", 0.844, false,
+     {0, Leg::In}, {}, "Euro", 60.00, QStringLiteral("5001"), {0, Leg::Out}},
+    {"OutOfEurosWhoseTextChangedAndARateStoredSince", {{"Euro", "Current", 100.00, 0.0, "0.8459"}}, "EUR", 0.85, true,
+     {}, {0, Leg::Out}, "Euro", -60.00, QStringLiteral("5001"), {0, Leg::In}},
+    // Both out of dollars: the first's money-in text changed, the second's money-out line gone,
+    // and the day's rate stored again at the value already in effect.
+    {"TwoOutOfDollarsAndTheDaysRateStoredAgain",
+     {{"Dollar", "Savings", 55.55, 0.0, "0.7900"}, {"Dollar", "Current", 100.00, 0.0, "0.7900"}}, "USD", 0.79, true,
+     {1, Leg::Out}, {0, Leg::In}, "", 0.0, QVariant(), {1, Leg::In}},
+    // 100.00 pounds at the day's 0.85 are 117.65 euros, whose line is gone.
+    {"IntoEurosBesideAnUncodedDeposit", {{"Current", "Euro", 100.00, 0.0, "1.1765"}}, "EUR", 0.85, false,
+     {0, Leg::In}, {}, "Euro", 50.00, QVariant(), {0, Leg::Out}},
+};
+
+INSTANTIATE_TEST_SUITE_P(OlderBooks, LoneForeignLineTest, ::testing::ValuesIn(kLoneForeignLines),
+                         [](const ::testing::TestParamInfo<LoneForeignLine>& info) { return std::string(info.param.name); });
 
 // A book of many transfers written as this version writes them, with twins, charges, and euros
 // both ways and between two euro accounts, opened after the link column was dropped, as a book of

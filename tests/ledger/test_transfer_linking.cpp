@@ -1,9 +1,9 @@
 // The first opening of a book an older version kept links the transfers it wrote without their
 // link, where the link is certain: a money-out line, a money-in line of another bank and a
 // transfer's journal ("TRF-") of the same day and text whose figures on the two banks' codes are
-// the lines' amounts at the day's rate (a foreign bank's one line of its day, text and direction
-// also when they are not), twins first with first; whatever else stays unlinked, and the book is
-// never read for links again.
+// the lines' amounts at the day's rate, twins first with first; whatever else stays unlinked,
+// however alone a line is on its day or whatever a rate stored since might explain, and the book
+// is never read for links again.
 #include "support/ledger_book.h"
 #include "support/statement_count.h"
 
@@ -14,6 +14,8 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using testing_support::LedgerBook;
 
@@ -62,12 +64,13 @@ const LinkCase kCases[] = {
      {{Current, -100}, {Savings, 100}, {Current, -100}, {Savings, 100}},
      {to_savings(100), to_savings(100)},
      {0, 0, 1, 1}},
-    // The journal of the third values what arrived at what left, as an older version did: the
-    // one dollar line of the day and text is its own.
+    // The journal of the third values what arrived at what left, as an older version did: 117.00
+    // dollars at 0.79 are not its 100.00, so nothing ties the one dollar line of the day and text
+    // to it, and three current-account lines alike are more than the two journals that take them.
     {"TwinsBesideAThirdOutOfTheSameBank",
      {{Current, -100}, {Savings, 100}, {Current, -100}, {Savings, 100}, {Current, -100}, {Dollars, 117}},
      {to_savings(100), to_savings(100), to_dollars(100, 100)},
-     {0, 0, 1, 1, 2, 2}},
+     {-1, -1, -1, -1, -1, -1}},
     {"AcrossCurrenciesEachFigureIsItsLineAtTheDaysRate",
      {{Current, -200}, {Dollars, 260}, {Current, -100}, {Dollars, 130}},
      {to_dollars(100, 102.70), to_dollars(200, 205.40)},
@@ -164,10 +167,11 @@ const LinkCase kCases[] = {
      {{{{"5010", 85, 0}, {"5030", 0, 85}}}},
      {-1, -1},
      0.85},
+    // A rate stored since explains nothing: the one line of its bank, day and text is not taken.
     {"AForeignLineOtherThanItsFigureWhoseRateWasStoredAgain",
      {{Dollars, -100}, {Current, 85}},
      {{{{"5010", 85, 0}, {"5030", 0, 85}}}},
-     {0, 0},
+     {-1, -1},
      0.94, true},
     // Into dollars, with the exchange difference on 2044 as this version writes it: the uncoded
     // 115.00 dollars at 0.8547 are 98.29, not the 98.00 that arrived.
@@ -179,12 +183,12 @@ const LinkCase kCases[] = {
     {"ALineIntoDollarsWhoseRateWasStoredAgainSinceAJournalWithItsExchangeDifference",
      {{Current, -100}, {Dollars, 117}},
      {{{{"5030", 98, 0}, {"2044", 2, 0}, {"5010", 0, 100}}}},
-     {0, 0},
+     {-1, -1},
      0.87, true},
-    {"ARateStoredAgainLeavesTheOneLineOfItsBankToItsTransfer",
+    {"TheOneDollarLineWhoseRateWasStoredAgainIsNotTaken",
      {{Current, -100}, {Dollars, 117}},
      {to_dollars(100, 100)},
-     {0, 0},
+     {-1, -1},
      0.87, true},
 };
 
@@ -332,8 +336,9 @@ TEST_F(TransferLinkingTest, ItReadsInAFixedNumberOfStatementsAndOnlyAnIndexWhenN
             const QString day = QStringLiteral("2025-03-%1").arg(10 + i);
             book.add_bank_line(banks[Current], day, -(100 + i), LedgerBook::transfers(), "Sweep");
             book.add_bank_line(banks[Dollars], day, 130 + i, LedgerBook::transfers(), "Sweep");
-            book.add_journal(day, {{"5030", 100.0 + i, 0}, {"5010", 0, 100.0 + i}}, QStringLiteral("TRF-1"),
-                             QStringLiteral("Sweep"));
+            // What arrived at the dollar's 0.79.
+            book.add_journal(day, {{"5030", std::round((130 + i) * 79.0) / 100.0, 0}, {"5010", 0, 100.0 + i}},
+                             QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
         }
         int linked = 0;
         const int statements =

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 
 namespace testing_support {
 
@@ -55,6 +56,18 @@ QByteArray png_bytes(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QJsonObject without_transfer_links(QJsonObject dataset)
+{
+    QJsonArray lines;
+    for (const QJsonValue& line : dataset.value(QStringLiteral("bank_transactions")).toArray()) {
+        QJsonObject older = line.toObject();
+        older.remove(QStringLiteral("transfer_journal_id"));
+        lines.append(older);
+    }
+    dataset.insert(QStringLiteral("bank_transactions"), lines);
+    return dataset;
 }
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "support/qt_printers.h"
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -61,5 +62,8 @@ private:
 
 // The bytes of a PNG picture of one colour, for logos and icons stored in a database or a file.
 QByteArray png_bytes(int width, int height);
+
+// A demo dataset as a version before transfer links saved it: its bank lines have no link column.
+QJsonObject without_transfer_links(QJsonObject dataset);
 
 }  // namespace testing_support

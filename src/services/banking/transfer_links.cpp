@@ -1,7 +1,10 @@
 #include "services/banking/transfer_links.h"
 
+#include "ledger/transfer_linking.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
+
+#include <algorithm>
 
 namespace banking {
 
@@ -23,18 +26,27 @@ TransferSides find_transfer(DatabaseService& db, qint64 line_id)
 {
     TransferSides sides;
     const Records stored = db.query(
-        QStringLiteral("SELECT transfer_journal_id, bank_account_id FROM bank_transactions WHERE id = ?"), {line_id});
+        QStringLiteral("SELECT transfer_journal_id, bank_account_id, amount FROM bank_transactions WHERE id = ?"), {line_id});
     if (stored.isEmpty() || stored.first().value(QStringLiteral("transfer_journal_id")).isNull())
         return sides;
-    const QVariant link = stored.first().value(QStringLiteral("transfer_journal_id"));
+    const qint64 journal = stored.first().value(QStringLiteral("transfer_journal_id")).toLongLong();
+    const qint64 bank = stored.first().value(QStringLiteral("bank_account_id")).toLongLong();
+    const bool money_in = stored.first().value(QStringLiteral("amount")).toDouble() > 0;
+    // A link its journal does not prove is no link: the line goes, or moves, alone.
+    const QVector<transfer_linking::TrustedLine> trusted = transfer_linking::lines_trusted_with(db.connection(), journal);
+    const auto own = std::find_if(trusted.cbegin(), trusted.cend(),
+                                  [line_id](const transfer_linking::TrustedLine& line) { return line.id == line_id; });
+    if (own == trusted.cend())
+        return sides;
     sides.linked = true;
-    const Records other = db.query(QStringLiteral("SELECT * FROM bank_transactions WHERE transfer_journal_id = ? "
-                                                  "AND id <> ? AND bank_account_id <> ? ORDER BY id LIMIT 1"),
-                                   {link, line_id, stored.first().value(QStringLiteral("bank_account_id"))});
-    if (!other.isEmpty())
-        sides.other_side = other.first();
-    if (!db.query(QStringLiteral("SELECT 1 FROM journal_entries WHERE id = ?"), {link}).isEmpty())
-        sides.journal = link.toLongLong();
+    sides.journal = journal;
+    for (const transfer_linking::TrustedLine& line : trusted) {
+        if (line.bank_account_id != bank && (line.amount > 0) != money_in) {
+            sides.other_side =
+                db.query(QStringLiteral("SELECT * FROM bank_transactions WHERE id = ?"), {line.id}).first();
+            break;
+        }
+    }
     return sides;
 }
 

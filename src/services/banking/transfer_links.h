@@ -13,8 +13,9 @@ class DatabaseService;
 // The two lines of an inter-bank transfer and its journal, found again from one of the lines as
 // one. A transfer writes its journal's id on both its lines (`transfer_journal_id`), and the
 // opening of a book links those an older version wrote without it
-// (ledger/transfer_linking.h): that link alone finds them. A line without it has no other side
-// and no journal that anything may take for its own.
+// (ledger/transfer_linking.h): that link alone finds them, where the journal proves it. A line
+// without it, or with one no transfer of its banks wrote, has no other side and no journal that
+// anything may take for its own.
 namespace banking {
 
 // A transfer's lines carry no nominal code, or 5001: their journal posts the movement.
@@ -26,13 +27,14 @@ QString bank_account_chart_code(DatabaseService& db, qint64 bank_account_id);
 struct TransferSides {
     std::optional<Record> other_side;
     std::optional<qint64> journal;
-    // The line carries a link.
+    // The line carries a link its journal proves.
     bool linked = false;
 };
 
-// The other side and the journal of the transfer the stored line is one side of, by its link: the
-// other line of another bank account carrying it, and that journal while it exists. Nothing for a
-// line without a link.
+// The other side and the journal of the transfer the stored line is one side of, by its link, where
+// the journal proves it (transfer_linking::lines_trusted_with): the line of another bank account on
+// the other side that carries it and whose link it proves too, and that journal. Nothing, and not
+// `linked`, for a line without a link or with one its journal does not prove.
 TransferSides find_transfer(DatabaseService& db, qint64 line_id);
 
 // Writes the journal's id on the lines, so that they are found as one from now on.

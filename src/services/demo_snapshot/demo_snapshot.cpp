@@ -318,14 +318,6 @@ ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot, 
             note_failure(kCompanySettings);
         }
     }
-    // A dataset an older version saved holds transfers without their links: the next opening
-    // links them, as it does an older version's book.
-    for (const QJsonValue& line : snapshot.value(QStringLiteral("bank_transactions")).toArray()) {
-        if (!line.toObject().contains(QStringLiteral("transfer_journal_id"))) {
-            transfer_linking::link_at_next_opening(db);
-            break;
-        }
-    }
     try {
         TransactionScope savepoint(db);
         repair_bank_account_codes(db);
@@ -333,6 +325,28 @@ ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot, 
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Warning: Could not ensure bank account CoA entries: ") + error_text(error));
         note_failure(QStringLiteral("bank account chart codes"));
+    }
+    // The dataset's links are trusted as far as its journals prove them. One an older version saved
+    // holds transfers without links: they are linked now, as an older book's first opening links
+    // them, and the book is marked either way, so that no line typed later is taken for theirs.
+    bool saved_before_links = false;
+    for (const QJsonValue& line : snapshot.value(QStringLiteral("bank_transactions")).toArray()) {
+        if (!line.toObject().contains(QStringLiteral("transfer_journal_id"))) {
+            saved_before_links = true;
+            break;
+        }
+    }
+    try {
+        TransactionScope savepoint(db);
+        transfer_linking::drop_untrusted_links(db.connection());
+        if (saved_before_links)
+            transfer_linking::link_transfers_now(db);
+        else
+            transfer_linking::mark_transfers_linked(db);
+        savepoint.commit();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not link the transfers: ") + error_text(error));
+        note_failure(QStringLiteral("transfer links"));
     }
     transaction.commit();
     return result;

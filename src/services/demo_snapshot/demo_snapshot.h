@@ -31,13 +31,16 @@ struct ImportResult {
     // The company row was written from the snapshot.
     bool company_restored = false;
     // Tables that could not be emptied or imported (each left empty), "company_settings" when
-    // its row was refused, "bank account chart codes" when that repair failed.
+    // its row was refused, "bank account chart codes" when that repair failed, "transfer links"
+    // when the links could not be checked or written.
     QStringList failed;
 };
 
 // Replaces the business tables with the snapshot's rows, keeping their ids, then the company
-// row, then gives every bank account a chart account. One transaction with a savepoint per
-// table: a table that fails is left empty and the others go on. Keys that are not columns of
+// row, then gives every bank account a chart account, then keeps only the transfer links the
+// journals prove, links the transfers of a snapshot saved before links and marks the book linked
+// (ledger/transfer_linking.h). One transaction with a savepoint per table and step: a table
+// that fails is left empty and the others go on. Keys that are not columns of
 // the open database's table fail that table before any of its rows is written. `after_table`
 // runs after each table (the reset keeps the window painted there).
 ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot,
