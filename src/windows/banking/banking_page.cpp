@@ -129,6 +129,7 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     clear_filters_btn = new QPushButton(QStringLiteral("Clear"), transaction_section);
     dates->addWidget(clear_filters_btn);
     // Shown while a search or sort is read away from the window; the rows shown until then stay.
+    // Not while an answer shown is read again for a write it missed: its rows stand.
     register_reading_label = bank_plain_label(QString(), transaction_section);
     register_reading_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     register_reading_label->hide();
