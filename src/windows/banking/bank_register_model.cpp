@@ -187,11 +187,14 @@ void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const Database
     // writes go on. What the thread read may then be older than the book, or part before and
     // part after the write, and nothing else would read it again (the shell marked the page
     // loaded when it asked for the reading): it is read again, but only after waiting as long
-    // as it took, so that another program writing to the account more often than a reading
-    // takes never keeps a core busy with reading after reading.
+    // as its reading and showing took, so that another program writing to the account more
+    // often than a reading takes never keeps a core busy with reading after reading.
+    const qint64 showing_began = reading_clock_();
     _show_entries(std::move(entries), source);
-    if (moved)
-        reread_timer_->start(static_cast<int>(std::clamp<qint64>(took_ms, 0, std::numeric_limits<int>::max())));
+    if (moved) {
+        const qint64 wait_ms = took_ms + (reading_clock_() - showing_began);
+        reread_timer_->start(static_cast<int>(std::clamp<qint64>(wait_ms, 0, std::numeric_limits<int>::max())));
+    }
 }
 
 void BankRegisterModel::_stop_reading(const std::function<void()>& show)

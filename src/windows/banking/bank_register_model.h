@@ -34,9 +34,9 @@ public:
     // until then staying while they are of the same account and its source is as they were read
     // (another account's, or figures its lines have moved on from, go at once). Every answer is
     // shown; one whose account's source moved while it was read is then read again once it has
-    // waited as long as that reading took (reread_timer), its rows staying until the next answer:
-    // steady writes to the account (another program's) keep the thread busy half the time at
-    // most. Writes elsewhere in the book leave an answer as it is. Database errors of what is
+    // waited as long as that reading and its showing took (reread_timer), its rows staying until
+    // the next answer: steady writes to the account (another program's) keep the register busy
+    // half the time at most. Writes elsewhere in the book leave an answer as it is. Database errors of what is
     // read now reach the caller; those of the thread are told by read_failed.
     void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
@@ -59,8 +59,9 @@ public:
     LatestJobRunner* reader() const { return reader_; }
     // The wait before an answer whose account moved is read again, for tests to fire.
     QTimer* reread_timer() const { return reread_timer_; }
-    // A steady clock in milliseconds that a reading's time is measured with, on the thread: only
-    // its differences matter. Tests drive their own; it applies to readings started after.
+    // A steady clock in milliseconds that a reading's time is measured with (on the thread, and
+    // the showing of its answer): only its differences matter. Tests drive their own; the thread
+    // takes it for the readings started after.
     using ReadingClock = std::function<qint64()>;
     void set_reading_clock(ReadingClock clock) { reading_clock_ = std::move(clock); }
 
@@ -102,7 +103,8 @@ private:
     void _fill_or_tell(InTransaction in_transaction, ShownRows shown_rows = ShownRows::DropMoved);
     void _start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source, ShownRows shown_rows);
     // The thread's answer, read from `book` at `source` in `took_ms`: shown while the page's book
-    // is still there, and read again after as long when the account's source moved meanwhile.
+    // is still there, and read again after as long (and its showing) when the account's source
+    // moved meanwhile.
     void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const RegisterSource& source,
                    qint64 took_ms);
     // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
