@@ -354,6 +354,19 @@ testing_support::BankingPageDriver open_banking(MainWindow& window)
     return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
 }
 
+// The banking page of `window` on show with the first card's register (the largest
+// account of the benchmarks' book), `typed` typed into its search and read.
+testing_support::BankingPageDriver open_first_register(MainWindow& window, const QString& typed)
+{
+    const testing_support::BankingPageDriver banking = open_banking(window);
+    QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
+    settle();
+    QTest::keyClicks(banking.search_input(), typed);
+    banking.finish_register_reads();
+    settle();
+    return banking;
+}
+
 // The memory's peak and the rows the register shows, then the window closed: outside the
 // timing. False when it shows none, the case then skipped.
 bool close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
@@ -432,14 +445,8 @@ void BM_BankRegisterReading(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        const testing_support::BankingPageDriver banking = open_banking(*window);
-        QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
-        settle();
-        if (state.range(0) == 0) {
-            QTest::keyClicks(banking.search_input(), search.chopped(1));
-            banking.finish_register_reads();
-            settle();
-        }
+        const testing_support::BankingPageDriver banking =
+            open_first_register(*window, state.range(0) == 0 ? search.chopped(1) : QString());
         memory.start();
         state.ResumeTiming();
         if (state.range(0) == 0)
@@ -494,12 +501,7 @@ void BM_BankRegisterUnderSteadyWrites(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        const testing_support::BankingPageDriver banking = open_banking(*window);
-        QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
-        settle();
-        QTest::keyClicks(banking.search_input(), search.chopped(1));
-        banking.finish_register_reads();
-        settle();
+        const testing_support::BankingPageDriver banking = open_first_register(*window, search.chopped(1));
         const qint64 account = banking.account_records().at(0).id;
         SqliteConnection other(demo_database_path(), SqliteConnection::OpenMode::ReadWrite);
         const QString last_day = other.query(QStringLiteral("SELECT MAX(transaction_date) AS d FROM bank_transactions "
