@@ -8,7 +8,8 @@
 // (a tick on an invoice, a bank account's card, the reports' and the dashboard's year buttons, a
 // category of the chart of accounts), and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
 // window outside the timing. The banking page's cards are also timed alone, beside the same
-// balances through the engine.
+// balances through the engine, and its register searched under another connection's steady
+// writes to the account, for the processor time it takes.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // On a smaller book of the same mix: add --book-journals=10000.
 #include "bench_book.h"
@@ -53,6 +54,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -69,6 +71,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -351,6 +354,19 @@ testing_support::BankingPageDriver open_banking(MainWindow& window)
     return testing_support::BankingPageDriver(*window.pages.get<BankingPage>(QStringLiteral("banking")));
 }
 
+// The banking page of `window` on show with the first card's register (the largest
+// account of the benchmarks' book), `typed` typed into its search and read.
+testing_support::BankingPageDriver open_first_register(MainWindow& window, const QString& typed)
+{
+    const testing_support::BankingPageDriver banking = open_banking(window);
+    QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
+    settle();
+    QTest::keyClicks(banking.search_input(), typed);
+    banking.finish_register_reads();
+    settle();
+    return banking;
+}
+
 // The memory's peak and the rows the register shows, then the window closed: outside the
 // timing. False when it shows none, the case then skipped.
 bool close_register_case(benchmark::State& state, const testing_support::BankingPageDriver& banking,
@@ -429,14 +445,8 @@ void BM_BankRegisterReading(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        const testing_support::BankingPageDriver banking = open_banking(*window);
-        QTest::mouseClick(banking.account_cards().at(0), Qt::LeftButton);
-        settle();
-        if (state.range(0) == 0) {
-            QTest::keyClicks(banking.search_input(), search.chopped(1));
-            banking.finish_register_reads();
-            settle();
-        }
+        const testing_support::BankingPageDriver banking =
+            open_first_register(*window, state.range(0) == 0 ? search.chopped(1) : QString());
         memory.start();
         state.ResumeTiming();
         if (state.range(0) == 0)
@@ -461,6 +471,77 @@ void BM_BankRegisterReading(benchmark::State& state)
     memory.report(state);
 }
 BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+
+// The process's processor time so far, every thread's, in seconds.
+double process_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// On the first card's register, the last key of a search for a customer's name (named_customer)
+// while another connection to the book adds a line to that account every `range(0)`
+// milliseconds, as another program would, for 20 seconds of the event loop (the time reported):
+// the process's processor time over them as a share of one core (cpu_share; the writes
+// themselves take a few milliseconds of it), the answers the register showed meanwhile
+// (answers) and the rows it showed at the end (rows).
+void BM_BankRegisterUnderSteadyWrites(benchmark::State& state)
+{
+    constexpr int kWriteSeconds = 20;
+    const QString search = named_customer();
+    if (search.isEmpty()) {
+        state.SkipWithError("no receipt line names a customer");
+        return;
+    }
+    double cpu_share = 0.0;
+    int answers = 0;
+    int writes = 0;
+    MemoryFigures memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        const testing_support::BankingPageDriver banking = open_first_register(*window, search.chopped(1));
+        const qint64 account = banking.account_records().at(0).id;
+        SqliteConnection other(demo_database_path(), SqliteConnection::OpenMode::ReadWrite);
+        const QString last_day = other.query(QStringLiteral("SELECT MAX(transaction_date) AS d FROM bank_transactions "
+                                                            "WHERE bank_account_id = ?"),
+                                             {account})
+                                     .first()
+                                     .value(QStringLiteral("d"))
+                                     .toString();
+        QTimer write_timer;
+        write_timer.setInterval(static_cast<int>(state.range(0)));
+        QObject::connect(&write_timer, &QTimer::timeout, [&] {
+            other.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
+                                         "description, amount, nominal_code) VALUES (?, ?, 'Card payment', -1.5, '2000')"),
+                          {account, last_day});
+            ++writes;
+        });
+        const QMetaObject::Connection counting =
+            QObject::connect(banking.register_model(), &BankRegisterModel::filled, [&answers] { ++answers; });
+        QEventLoop loop;
+        QTimer::singleShot(kWriteSeconds * 1000, &loop, &QEventLoop::quit);
+        memory.start();
+        const double cpu_before = process_cpu_seconds();
+        state.ResumeTiming();
+        write_timer.start();
+        QTest::keyClick(banking.search_input(), search.back().toLatin1());
+        loop.exec();
+        state.PauseTiming();
+        cpu_share = (process_cpu_seconds() - cpu_before) / kWriteSeconds;
+        write_timer.stop();
+        QObject::disconnect(counting);
+        if (!close_register_case(state, banking, window, memory))
+            break;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_share"] = cpu_share;
+    state.counters["answers"] = answers;
+    state.counters["writes"] = writes;
+    memory.report(state);
+}
+BENCHMARK(BM_BankRegisterUnderSteadyWrites)->Apply(timed)->Arg(1000)->Arg(250)->Iterations(1);
 
 // A year button of the reports page ("◀ Previous Year", "Next Year ▶"), its General Ledger
 // built for the year holding today first.

@@ -149,6 +149,34 @@ TEST_F(BankRegisterTest, SearchReadsAmountsAsTheirShortestDecimal)
         EXPECT_EQ(number_text(t.amount), t.text) << t.amount;
 }
 
+// The search ignores the case of any letter, in a description of a few letters or of hundreds,
+// whether the whole register is read (the exports) or ordered on the register's thread.
+TEST_F(BankRegisterTest, SearchFindsItsTextInAnyCaseOfAnyLetterInShortAndLongDescriptions)
+{
+    const qint64 cafe = book.add_bank_line(account, "2024-01-01", 12.0, LedgerBook::sales(), "Café Überweisung");
+    const qint64 long_line = book.add_bank_line(account, "2024-01-02", -30.0, LedgerBook::rent(),
+                                                QString(QString(600, QLatin1Char('x')) + " Zahlung an MÜLLER GmbH"));
+    const qint64 greek = book.add_bank_line(account, "2024-01-03", 7.0, LedgerBook::sales(), "ΣΟΦΙΑ Taverna");
+    const struct {
+        const char* search;
+        QVector<qint64> found;
+    } searches[] = {
+        {"É ÜBER", {cafe}},          {"  müller gmbh ", {long_line}}, {"σοφια", {greek}},
+        {"XXXX ZAHLUNG", {long_line}}, {"überweisungen", {}},           {"a", {greek, long_line, cafe}},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.search);
+        EXPECT_EQ(ids(fill({"", "", QString::fromUtf8(s.search)})), s.found);
+        const auto ordered =
+            order_register(db(), {account, "", ""}, QString::fromUtf8(s.search), std::nullopt, [] { return false; });
+        ASSERT_TRUE(ordered.has_value());
+        QVector<qint64> ordered_ids;
+        for (const RegisterEntry& entry : *ordered)
+            ordered_ids << entry.id;
+        EXPECT_EQ(ordered_ids, s.found);
+    }
+}
+
 TEST_F(BankRegisterTest, ReceiptAndPaymentLinesNameTheirCustomerOrSupplier)
 {
     const qint64 acme = add_customer("C001", "Acme");

@@ -22,15 +22,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 using testing_support::BankingPageDriver;
@@ -204,8 +208,8 @@ TEST_F(BankRegisterFreshnessTest, ALineWrittenWhileTheRegisterIsReadShowsOnceThe
 }
 
 // An answer that comes while a write is under way (as an import's progress lets the window's
-// events run) is read again on the thread, which sees only what is committed: read before the
-// commit, that reading is read once more after it.
+// events run) is read again on the thread once it has waited, which sees only what is
+// committed: read before the commit, that reading is read once more after it.
 TEST_F(BankRegisterFreshnessTest, AReadingReadAgainInTheMiddleOfAWriteShowsTheWriteOnceCommitted)
 {
     show_searched_and_sorted();
@@ -219,6 +223,8 @@ TEST_F(BankRegisterFreshnessTest, AReadingReadAgainInTheMiddleOfAWriteShowsTheWr
                      {account});
         banking::_recalculate_balances_for_account(db(), account, QStringLiteral("2024-01-05"));
         QCoreApplication::sendPostedEvents(reader);
+        ASSERT_TRUE(model().reread_timer()->isActive());
+        driver().end_register_wait();
         ASSERT_TRUE(model().is_reading());
         reader->wait_until_answered();
         scope.commit();
@@ -263,37 +269,110 @@ TEST_F(BankRegisterFreshnessTest, ASortedRegisterShowsItsRowsWhileAnotherConnect
     EXPECT_EQ(model().index(0, Column::Description).data().toString(), QStringLiteral("Interest"));
 }
 
+// A line added to the account by another connection, as another program would, while the
+// register's reading runs.
+void add_line_elsewhere(DatabaseService& other, qint64 account)
+{
+    other.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                  "nominal_code) VALUES (?, '2024-02-01', 'Twin top-up', 7.5, '4901')",
+                  {account});
+    banking::_recalculate_balances_for_account(other, account, QStringLiteral("2024-02-01"));
+}
+
 // Lines added to the account itself by another connection while each reading runs: every answer
-// is shown before the next reading begins, the rows shown stay while it runs, and once the
-// writes stop the last answer is the book's.
-TEST_F(BankRegisterFreshnessTest, UnderSteadyWritesToTheAccountEveryReadingIsShownBeforeTheNextBegins)
+// is shown, then the register waits as long as that reading took (by the readings' clock) before
+// it reads again, so that it never reads back to back: no reading meanwhile, however the events
+// run, its rows and search standing without "Searching...", which the reading again does not
+// show either. Once the writes stop the last answer is the book's.
+TEST_F(BankRegisterFreshnessTest, UnderSteadyWritesToTheAccountEachAnswerWaitsAsLongAsItsReadingTookBeforeTheNext)
 {
     show_searched_and_sorted();
     ASSERT_EQ(model().rowCount(), 5);
+    BankRegisterModel& shown_model = *driver().register_model();
+    // Each reading takes `took` milliseconds by the clock its thread reads as it begins and ends:
+    // long enough that no real wait ends while the test runs.
+    std::atomic<qint64> now{0};
+    std::atomic<qint64> took{60000};
+    shown_model.set_reading_clock([&now, &took] { return now.fetch_add(took); });
     int shown = 0;
     QObject::connect(&model(), &BankRegisterModel::filled, [&shown] { ++shown; });
+    QTimer* wait = model().reread_timer();
+    QLabel* reading_label = driver().register_reading_label();
     const std::unique_ptr<DatabaseService> other = other_connection(db());
 
     window.refresh_current_page();
     for (int write = 0; write < 4; ++write) {
         SCOPED_TRACE(write);
         ASSERT_TRUE(model().is_reading());
-        EXPECT_GE(model().rowCount(), 5);
-        other->execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                       "nominal_code) VALUES (?, '2024-02-01', 'Twin top-up', 7.5, '4901')",
-                       {account});
-        banking::_recalculate_balances_for_account(*other, account, QStringLiteral("2024-02-01"));
+        add_line_elsewhere(*other, account);
         model().reader()->wait_until_answered();
         QCoreApplication::sendPostedEvents(model().reader());
         EXPECT_EQ(shown, write + 1);
         EXPECT_GE(model().rowCount(), 5 + write);
+
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model().is_reading());
+        ASSERT_TRUE(wait->isActive());
+        EXPECT_GE(wait->interval(), took.load());
+        EXPECT_TRUE(reading_label->isHidden());
+        EXPECT_EQ(driver().search_input()->text(), QStringLiteral("twin"));
+        EXPECT_GE(model().rowCount(), 5 + write);
+        EXPECT_EQ(model().index(0, Column::Description).data().toString().left(4), QStringLiteral("Twin"));
+
+        took = 60000 + 1000 * (write + 1);
+        driver().end_register_wait();
+        EXPECT_TRUE(model().is_reading());
+        EXPECT_TRUE(reading_label->isHidden());
+        EXPECT_GE(model().rowCount(), 5 + write);
     }
-    // Read again once more: the last write landed while the last answer was read.
-    ASSERT_TRUE(model().is_reading());
+    // Nothing was written while the last reading ran: it is not read again.
     driver().finish_register_reads();
     EXPECT_EQ(shown, 5);
+    EXPECT_FALSE(wait->isActive());
     EXPECT_EQ(model().rowCount(), 9);
     expect_book_balances("once the writes stopped");
+}
+
+// While the register waits to read an answer again, what the page asks for is read at once, the
+// wait dropped: a search typed further, read on the thread with "Searching..."; the search
+// emptied and the sort dropped, the register's own order read as shown.
+TEST_F(BankRegisterFreshnessTest, WhatThePageAsksForWhileTheRegisterWaitsIsReadAtOnce)
+{
+    const struct {
+        const char* asked;
+        std::function<void()> ask;
+        bool reading;
+        int rows;
+    } cases[] = {
+        {"a search typed further", [this] { driver().search_input()->setText(QStringLiteral("twin r")); }, true, 3},
+        {"the register's own order",
+         [this] {
+             driver().transactions_table()->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
+             driver().search_input()->clear();
+         },
+         false, 11},
+    };
+    const std::unique_ptr<DatabaseService> other = other_connection(db());
+    for (const auto& asked : cases) {
+        SCOPED_TRACE(asked.asked);
+        show_searched_and_sorted();
+        window.refresh_current_page();
+        ASSERT_TRUE(model().is_reading());
+        add_line_elsewhere(*other, account);
+        model().reader()->wait_until_answered();
+        QCoreApplication::sendPostedEvents(model().reader());
+        ASSERT_TRUE(model().reread_timer()->isActive());
+
+        asked.ask();
+        EXPECT_FALSE(model().reread_timer()->isActive());
+        EXPECT_EQ(model().is_reading(), asked.reading);
+        EXPECT_EQ(driver().register_reading_label()->isHidden(), !asked.reading);
+        if (asked.reading) {
+            EXPECT_EQ(driver().register_reading_label()->text(), QStringLiteral("Searching..."));
+        }
+        driver().finish_register_reads();
+        EXPECT_EQ(model().rowCount(), asked.rows);
+    }
 }
 
 }  // namespace

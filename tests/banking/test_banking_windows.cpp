@@ -23,11 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using testing_support::BankingPageDriver;
 using testing_support::ScopedDataHome;
@@ -223,6 +227,47 @@ TEST_F(BankingWindowsTest, AWriteReloadsTheWritingPageAndTheOtherWindowsPageOnce
     expect_shows_the_book(main_page());
 }
 
+// A write in the pop-out window leaves the main window's Export CSV and PDF as they were while
+// its register still shows its account: on after its card was clicked, whatever the write (a
+// line of that account, of another, another account); off after the page's own write greyed
+// them, as its own reloads do.
+TEST_F(BankingWindowsTest, AWriteInAnotherWindowLeavesThisWindowsExportButtonsAsTheyWereWhileItsAccountIsShown)
+{
+    BankingPageDriver main_driver(main_page());
+    const auto expect_exports = [&](bool enabled) {
+        EXPECT_EQ(main_page().selected_account_id, std::optional<qint64>(current));
+        EXPECT_FALSE(main_driver.transaction_section()->isHidden());
+        EXPECT_EQ(main_driver.export_csv_btn()->isEnabled(), enabled);
+        EXPECT_EQ(main_driver.export_pdf_btn()->isEnabled(), enabled);
+    };
+    expect_exports(true);
+    const struct {
+        const char* write;
+        std::function<void()> make;
+    } writes[] = {
+        {"a line of the shown account deleted", [&] { pop_out_page().delete_transaction(line_id("Card fee")); }},
+        {"a line of another account deleted", [&] { pop_out_page().delete_transaction(line_id("Interest")); }},
+        {"another account deleted", [&] { pop_out_page().delete_account(savings); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.write);
+        ui.answer_yes();
+        write.make();
+        expect_exports(true);
+        expect_shows_the_book(main_page());
+    }
+    ASSERT_TRUE(db().query("SELECT id FROM bank_accounts WHERE id = ?", {savings}).isEmpty())
+        << ui.transcript().toStdString();
+
+    ui.answer_yes();
+    main_page().delete_transaction(line_id("Rent"));
+    expect_exports(false);
+    ui.answer_yes();
+    pop_out_page().delete_transaction(line_id("Alpha fee"));
+    expect_exports(false);
+    expect_shows_the_book(main_page());
+}
+
 // An account deleted in one window is no longer selected in the other, whose register of it
 // is gone with its card.
 TEST_F(BankingWindowsTest, AnAccountDeletedInOneWindowIsNoLongerShownInTheOther)
@@ -239,6 +284,8 @@ TEST_F(BankingWindowsTest, AnAccountDeletedInOneWindowIsNoLongerShownInTheOther)
     ASSERT_EQ(main_driver.account_records().size(), 1);
     EXPECT_EQ(main_driver.account_records().first().id, savings);
     EXPECT_EQ(main_driver.transactions_title()->text(), QStringLiteral("Transactions"));
+    EXPECT_FALSE(main_driver.export_csv_btn()->isEnabled());
+    EXPECT_FALSE(main_driver.export_pdf_btn()->isEnabled());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace testing_support {
 
@@ -60,8 +61,25 @@ public:
     QTableView* transactions_table() const { return page_.register_view->table_; }
     BankRegisterModel* register_model() const { return page_.register_view->model_; }
     QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }
-    // The register's readings handed to its thread, answered and shown, as the event loop would.
-    void finish_register_reads() const { finish_readings(page_.register_view->model_->reader()); }
+    // The register's readings handed to its thread, answered and shown, as the event loop would,
+    // an answer whose account moved read again without its wait.
+    void finish_register_reads() const
+    {
+        BankRegisterModel* model = page_.register_view->model_;
+        for (int reading = 0; reading < 100; ++reading) {
+            finish_readings(model->reader());
+            if (!model->reread_timer()->isActive())
+                return;
+            end_register_wait();
+        }
+    }
+    // Ends the wait before an answer is read again, as its time-out would.
+    void end_register_wait() const
+    {
+        QTimer* wait = page_.register_view->model_->reread_timer();
+        wait->stop();
+        QMetaObject::invokeMethod(wait, "timeout", Qt::DirectConnection);
+    }
 
 private:
     BankingPage& page_;

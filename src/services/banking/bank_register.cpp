@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <numeric>
@@ -77,13 +78,18 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
 struct SearchText {
     QString text;
     std::string latin1;
+    bool may_be_amount = false;
+    // Its case-insensitive skip table, made once rather than for each text searched.
+    QStringMatcher matcher;
 };
 
 bool matches_search(const RegisterLine& line, const SearchText& search)
 {
-    const auto has = [&](const QString& text) { return text.contains(search.text, Qt::CaseInsensitive); };
+    const auto has = [&](const QString& text) { return search.matcher.indexIn(text) >= 0; };
     if (has(line.description) || has(line.nominal_code) || has(line.nominal_name) || has(line.party_label))
         return true;
+    if (!search.may_be_amount)
+        return false;
     // The amount as written and its size: the same digits without the sign.
     const std::string amount = number_chars(line.amount);
     return amount.find(search.latin1) != std::string::npos ||
@@ -97,6 +103,10 @@ public:
     {
         search_.text = search.trimmed().toLower();
         search_.latin1 = search_.text.toLatin1().toStdString();
+        search_.may_be_amount = std::all_of(search_.latin1.begin(), search_.latin1.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '.' || c == '-';
+        });
+        search_.matcher = QStringMatcher(search_.text, Qt::CaseInsensitive);
     }
 
     bool searches() const { return !search_.text.isEmpty(); }

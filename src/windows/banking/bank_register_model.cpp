@@ -11,6 +11,11 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace {
 
@@ -41,11 +46,24 @@ std::optional<RegisterSort> sort_of(int column, Qt::SortOrder order)
     }
 }
 
+qint64 steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent)
-    : QAbstractTableModel(parent), ticks_(ticks), reader_(new LatestJobRunner(this))
+    : QAbstractTableModel(parent),
+      ticks_(ticks),
+      reader_(new LatestJobRunner(this)),
+      reread_timer_(new QTimer(this)),
+      reading_clock_(steady_ms)
 {
+    reread_timer_->setSingleShot(true);
+    connect(reread_timer_, &QTimer::timeout, this,
+            [this] { _fill_or_tell(InTransaction::ReadOnThread, ShownRows::Keep); });
 }
 
 void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id,
@@ -83,6 +101,8 @@ void BankRegisterModel::_fill_or_tell(InTransaction in_transaction, ShownRows sh
 
 void BankRegisterModel::_fill(InTransaction in_transaction, ShownRows shown_rows)
 {
+    // Whatever is read now is newer than the reading the wait was for.
+    reread_timer_->stop();
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db)
         return;
@@ -106,19 +126,22 @@ void BankRegisterModel::_fill(InTransaction in_transaction, ShownRows shown_rows
         _show_entries(*order_register(*db, query_, search_, sort_, [] { return false; }), source);
         return;
     }
-    _start_reading(db, source);
+    _start_reading(db, source, shown_rows);
 }
 
-void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source)
+void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source,
+                                       ShownRows shown_rows)
 {
     const RegisterQuery query = query_;
     const QString search = search_;
     const std::optional<RegisterSort> sort = sort_;
     const DatabaseService* started = db.get();
     std::shared_ptr<DatabaseService> book = db;
-    reader_->start([this, book, query, search, sort, started, source](const std::function<bool()>& abandoned) mutable {
+    reader_->start([this, book, query, search, sort, started, source,
+                    clock = reading_clock_](const std::function<bool()>& abandoned) mutable {
         std::optional<QVector<RegisterEntry>> entries;
         QString error;
+        const qint64 began = clock();
         try {
             const std::unique_ptr<DatabaseService> reader = book->open_reader();
             book.reset();
@@ -129,20 +152,24 @@ void BankRegisterModel::_start_reading(const std::shared_ptr<DatabaseService>& d
         book.reset();
         if (!entries && error.isEmpty())
             return LatestJobRunner::Answer();
-        return LatestJobRunner::Answer([this, entries = std::move(entries), error, started, source]() mutable {
+        const qint64 took_ms = clock() - began;
+        return LatestJobRunner::Answer([this, entries = std::move(entries), error, started, source, took_ms]() mutable {
             if (entries) {
-                _answered(std::move(*entries), started, source);
+                _answered(std::move(*entries), started, source, took_ms);
                 return;
             }
             emit reading_changed(false);
             emit read_failed(error);
         });
     });
-    emit reading_changed(true);
+    // The reading again of an answer shown changes nothing on screen until it answers: the rows
+    // shown are what was asked for, perhaps a write or two behind.
+    if (shown_rows == ShownRows::DropMoved)
+        emit reading_changed(true);
 }
 
 void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const DatabaseService* book,
-                                  const RegisterSource& source)
+                                  const RegisterSource& source, qint64 took_ms)
 {
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db || db.get() != book) {
@@ -159,14 +186,20 @@ void BankRegisterModel::_answered(QVector<RegisterEntry> entries, const Database
     // a reading thrown away for every write would leave the register empty for as long as the
     // writes go on. What the thread read may then be older than the book, or part before and
     // part after the write, and nothing else would read it again (the shell marked the page
-    // loaded when it asked for the reading): it is read again at once.
+    // loaded when it asked for the reading): it is read again, but only after waiting as long
+    // as its reading and showing took, so that another program writing to the account more
+    // often than a reading takes never keeps a core busy with reading after reading.
+    const qint64 showing_began = reading_clock_();
     _show_entries(std::move(entries), source);
-    if (moved)
-        _fill_or_tell(InTransaction::ReadOnThread, ShownRows::Keep);
+    if (moved) {
+        const qint64 wait_ms = took_ms + (reading_clock_() - showing_began);
+        reread_timer_->start(static_cast<int>(std::clamp<qint64>(wait_ms, 0, std::numeric_limits<int>::max())));
+    }
 }
 
 void BankRegisterModel::_stop_reading(const std::function<void()>& show)
 {
+    reread_timer_->stop();
     const bool was_reading = reader_->is_pending();
     reader_->cancel();
     show();

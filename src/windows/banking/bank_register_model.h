@@ -12,6 +12,7 @@
 
 class DatabaseService;
 class LatestJobRunner;
+class QTimer;
 
 // The register table's model: the lines of one account read from the database as they are shown,
 // a block at a time, so an account of a few hundred thousand lines shows at once and only the
@@ -32,9 +33,11 @@ public:
     // or sorted by a column, they show once the reader thread answers (reading), the rows shown
     // until then staying while they are of the same account and its source is as they were read
     // (another account's, or figures its lines have moved on from, go at once). Every answer is
-    // shown; one whose account's source moved while it was read is then read again, its rows
-    // staying until that answer. Writes elsewhere in the book leave an answer as it is. Database
-    // errors of what is read now reach the caller; those of the thread are told by read_failed.
+    // shown; one whose account's source moved while it was read is then read again once it has
+    // waited as long as that reading and its showing took (reread_timer), its rows staying until
+    // the next answer: steady writes to the account (another program's) keep the register busy
+    // half the time at most. Writes elsewhere in the book leave an answer as it is. Database errors of what is
+    // read now reach the caller; those of the thread are told by read_failed.
     void show_register(const std::shared_ptr<DatabaseService>& db, qint64 account_id, const RegisterFilter& filter);
     void clear();
     // The column and order to show the rows in (-1, the tick, attachment and actions columns:
@@ -54,6 +57,13 @@ public:
     bool is_reading() const;
     // The thread, for tests and benchmarks to drive its answers in order.
     LatestJobRunner* reader() const { return reader_; }
+    // The wait before an answer whose account moved is read again, for tests to fire.
+    QTimer* reread_timer() const { return reread_timer_; }
+    // A steady clock in milliseconds that a reading's time is measured with (on the thread, and
+    // the showing of its answer): only its differences matter. Tests drive their own; the thread
+    // takes it for the readings started after.
+    using ReadingClock = std::function<qint64()>;
+    void set_reading_clock(ReadingClock clock) { reading_clock_ = std::move(clock); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,7 +75,8 @@ public:
 
 signals:
     void tick_toggled(qint64 id, bool ticked);
-    // A reading was handed to the thread (true), or its answer is shown or dropped (false).
+    // Rows the page asked for were handed to the thread (true), or their answer is shown or
+    // dropped (false). The reading again of an answer already shown is not told: its rows stand.
     void reading_changed(bool reading);
     // The thread's answer is shown.
     void filled();
@@ -84,15 +95,18 @@ private:
     // may be in the middle of a write).
     enum class InTransaction { ReadOnWindow, ReadOnThread };
     // Whether rows read from another source go as the reading starts (a fill the page asks for)
-    // or stay until its answer (the reading again of an answer just shown).
+    // or stay until its answer, the reading not told by reading_changed (the reading again of an
+    // answer shown).
     enum class ShownRows { DropMoved, Keep };
     void _fill(InTransaction in_transaction = InTransaction::ReadOnWindow, ShownRows shown_rows = ShownRows::DropMoved);
     // _fill, its errors told by read_failed with the rows emptied.
     void _fill_or_tell(InTransaction in_transaction, ShownRows shown_rows = ShownRows::DropMoved);
-    void _start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source);
-    // The thread's answer, read from `book` at `source`: shown while the page's book is still
-    // there, and read again when the account's source moved meanwhile.
-    void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const RegisterSource& source);
+    void _start_reading(const std::shared_ptr<DatabaseService>& db, const RegisterSource& source, ShownRows shown_rows);
+    // The thread's answer, read from `book` at `source` in `took_ms`: shown while the page's book
+    // is still there, and read again after as long (and its showing) when the account's source
+    // moved meanwhile.
+    void _answered(QVector<RegisterEntry> entries, const DatabaseService* book, const RegisterSource& source,
+                   qint64 took_ms);
     // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
     void _stop_reading(const std::function<void()>& show);
     void _show_entries(QVector<RegisterEntry> entries, const RegisterSource& source);
@@ -101,6 +115,9 @@ private:
 
     const QSet<qint64>& ticks_;
     LatestJobRunner* reader_ = nullptr;
+    // Single shot: its time-out reads an answer whose account moved again.
+    QTimer* reread_timer_ = nullptr;
+    ReadingClock reading_clock_;
     // The book read from, held loosely: after a mode switch its rows simply show empty until the
     // page fills the register from the new one.
     std::weak_ptr<DatabaseService> db_;

@@ -45,7 +45,8 @@ signals:
     void delete_requested(qint64 id);
     void edit_requested(qint64 id);
     void attachment_requested(qint64 id);
-    // A reading was handed to the thread (true), or its answer is shown or dropped (false).
+    // Rows asked for were handed to the thread (true), or their answer is shown or dropped
+    // (false); not told for the reading again of an answer shown.
     void reading_changed(bool reading);
     void read_failed(const QString& error);
 

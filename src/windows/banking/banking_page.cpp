@@ -62,17 +62,25 @@ BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow
 
 void BankingPage::_reload_after_change(const ChangedRecords& accounts, bool accounts_changed)
 {
+    // The reload of the cards greys the export buttons until a card is clicked: another page's
+    // write leaves them as they were while the account they export is still shown.
+    const bool csv_enabled = export_csv_btn->isEnabled();
+    const bool pdf_enabled = export_pdf_btn->isEnabled();
     // The write that came before stands whatever happens here.
     try {
         load_accounts();
-        if (!selected_account_id || (accounts && !accounts->contains(*selected_account_id)))
-            return;
-        if (accounts_changed && !account_cards_->holds(*selected_account_id))
-            _clear_account_selection();
-        else
-            load_transactions();
+        if (selected_account_id && (!accounts || accounts->contains(*selected_account_id))) {
+            if (accounts_changed && !account_cards_->holds(*selected_account_id))
+                _clear_account_selection();
+            else
+                load_transactions();
+        }
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
+    }
+    if (selected_account_id) {
+        export_csv_btn->setEnabled(csv_enabled);
+        export_pdf_btn->setEnabled(pdf_enabled);
     }
 }
 
@@ -121,6 +129,7 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     clear_filters_btn = new QPushButton(QStringLiteral("Clear"), transaction_section);
     dates->addWidget(clear_filters_btn);
     // Shown while a search or sort is read away from the window; the rows shown until then stay.
+    // Not while an answer shown is read again for a write it missed: its rows stand.
     register_reading_label = bank_plain_label(QString(), transaction_section);
     register_reading_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     register_reading_label->hide();
