@@ -568,13 +568,15 @@ protected:
         savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
     }
 
-    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString())
+    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
+                    double charges = 0.0, const QString& date = "10/03/2025")
     {
         banking::TransferInput input;
         input.from_account = from;
         input.to_account = to;
-        input.date_text = "10/03/2025";
+        input.date_text = date;
         input.amount = amount;
+        input.charges = charges;
         input.rate_text = rate;
         input.description = description;
         const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
@@ -794,19 +796,10 @@ protected:
                                  const QString& rate = QString(), double charges = 0.0,
                                  const QString& date = "10/03/2025")
     {
-        banking::TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date;
-        input.amount = amount;
-        input.charges = charges;
-        input.rate_text = rate;
-        input.description = description;
-        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        const OlderTransfer made{outcome.journal_id, line_of(outcome.journal_id, from), line_of(outcome.journal_id, to)};
+        const qint64 journal = transfer(from, to, amount, description, rate, charges, date);
+        const OlderTransfer made{journal, line_of(journal, from), line_of(journal, to)};
         book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE transfer_journal_id = ?",
-                          {outcome.journal_id});
+                          {journal});
         return made;
     }
 
