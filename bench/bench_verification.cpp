@@ -10,6 +10,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/ledger.h"
 #include "services/dashboard/dashboard_summary.h"
+#include "services/reports/ledger_repairs.h"
 #include "services/reports/system_verification.h"
 #include "storage/database.h"
 
@@ -163,6 +164,51 @@ void BM_VerifySystemStatements(benchmark::State& state)
     state.counters["statements_1000_receipts"] = counts[1000];
 }
 BENCHMARK(BM_VerifySystemStatements)->Iterations(1);
+
+// The orphan search on an older book whose 3,000 transfers carry no links, a twentieth of them
+// without their lines: three amounts over a year, all described alike, between the current, the
+// savings and a euro account, so that each leg has hundreds of lines that fit it.
+void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto db = open_mode_database(QStringLiteral("unlinked.db"), folder.path());
+    db->execute("INSERT OR IGNORE INTO chart_of_accounts (code, name, type, category) VALUES "
+                "('5010', 'Current Account', 'Asset', 'Bank & Cash'), ('5030', 'Savings Account', 'Asset', 'Bank & Cash'), "
+                "('5040', 'Euro Account', 'Asset', 'Bank & Cash')");
+    db->execute("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Current', '5010', 'GBP'), "
+                "('Savings', '5030', 'GBP'), ('Euros', '5040', 'EUR')");
+    db->execute("INSERT OR IGNORE INTO currencies (code, name, symbol) VALUES ('EUR', 'Euro', 'EUR')");
+    db->execute("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) VALUES ('EUR', 0.85, '2024-12-31')");
+    TransactionScope scope(*db);
+    // Transfer i: kind i % 3 (current to savings, current to euros, euros to current), 100, 55 or
+    // 20 of the sending currency; the journal in pounds at 0.85 to the euro.
+    const QString transfers = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000), "
+        "t AS (SELECT i, i % 3 AS kind, CASE (i / 3) % 3 WHEN 0 THEN 100.0 WHEN 1 THEN 55.0 ELSE 20.0 END AS amount, "
+        "date('2025-01-01', '+' || (i % 365) || ' days') AS day FROM n) ");
+    db->execute(transfers + "INSERT INTO journal_entries (entry_date, reference, description) "
+                            "SELECT day, printf('TRF-U%05d', i), 'Sweep' FROM t");
+    const QString journal = " FROM t JOIN journal_entries e ON e.reference = printf('TRF-U%05d', t.i)";
+    const QString pounds = "round(CASE kind WHEN 2 THEN amount * 0.85 ELSE amount END, 2)";
+    db->execute(transfers + "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                            "SELECT e.id, CASE kind WHEN 0 THEN '5030' WHEN 1 THEN '5040' ELSE '5010' END, " +
+                pounds + ", 0" + journal + " UNION ALL SELECT e.id, CASE kind WHEN 2 THEN '5040' ELSE '5010' END, 0, " +
+                pounds + journal);
+    const QString line = "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                         "nominal_code) SELECT (SELECT id FROM bank_accounts WHERE coa_code = ";
+    db->execute(transfers + line + "CASE kind WHEN 2 THEN '5040' ELSE '5010' END), day, 'Sweep', -amount, '5001' "
+                                   "FROM t WHERE i % 20 <> 0");
+    db->execute(transfers + line + "CASE kind WHEN 0 THEN '5030' WHEN 1 THEN '5040' ELSE '5010' END), day, 'Sweep', "
+                                   "CASE kind WHEN 0 THEN amount WHEN 1 THEN round(amount / 0.85, 2) "
+                                   "ELSE round(amount * 0.85, 2) END, '5001' FROM t WHERE i % 20 <> 0");
+    scope.commit();
+    reports::RepairSearch found;
+    for (auto _ : state)
+        found = reports::find_orphan_interbank_journals(*db);
+    state.counters["orphans"] = found.ids.size();
+    state.counters["left_alone"] = found.refused.size();
+}
+BENCHMARK(BM_OrphanSearchUnlinkedTransfers)->Apply(timed);
 
 }  // namespace
 

@@ -580,8 +580,8 @@ TEST_F(BrokenTransfersTest, RepairsKeepEveryBankLinePostedAndVerifyReadsTheRepor
     const reports::RepairSearch orphans = reports::find_orphan_interbank_journals(book.db());
     ASSERT_EQ(orphans.ids.size(), 1);
     ASSERT_EQ(orphans.refused.size(), 1);
-    EXPECT_TRUE(orphans.refused.first().startsWith("TRF-DEMO-2 (01/04/2025): the bank transaction of its line on "
-                                                   "5010 still exists"))
+    EXPECT_TRUE(orphans.refused.first().startsWith("TRF-DEMO-2 (01/04/2025): a bank line that may be its own stands "
+                                                   "(Current, 01/04/2025, \"Transfer TRF-DEMO-2\", -750.00 GBP)"))
         << orphans.refused.first().toStdString();
     const reports::RepairOutcome deleted = reports::delete_orphan_interbank_journals(book.db(), orphans);
     EXPECT_EQ(deleted.done, 1);

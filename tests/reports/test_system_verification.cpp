@@ -29,6 +29,7 @@
 #include "storage/database.h"
 
 #include <QDateEdit>
+#include <QMap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -567,13 +568,15 @@ protected:
         savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
     }
 
-    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString())
+    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
+                    double charges = 0.0, const QString& date = "10/03/2025")
     {
         banking::TransferInput input;
         input.from_account = from;
         input.to_account = to;
-        input.date_text = "10/03/2025";
+        input.date_text = date;
         input.amount = amount;
+        input.charges = charges;
         input.rate_text = rate;
         input.description = description;
         const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
@@ -772,9 +775,242 @@ TEST_F(LinkedTransferVerificationTest, AnOlderTransferJournalWhoseLinesAreGoneIs
     EXPECT_EQ(book.count("journal_entries"), 2);
 }
 
-// Books an earlier version could leave behind: transfers without their links, some lines or
-// journals deleted since, journals described otherwise or dated a day later, line amounts
-// changed. Whatever the repair deletes, no bank ends further from its register than it was.
+// Transfers as an earlier version left them, their lines carrying no link, beside a euro account
+// whose day's rate is 0.85.
+class OlderTransferRepairTest : public LinkedTransferVerificationTest {
+protected:
+    void SetUp() override
+    {
+        LinkedTransferVerificationTest::SetUp();
+        book.add_rate("EUR", "2025-03-01", 0.85);
+        euros = book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR");
+    }
+
+    struct OlderTransfer {
+        qint64 journal = 0;
+        qint64 sent = 0;      // its money-out line
+        qint64 received = 0;  // its money-in line
+    };
+
+    OlderTransfer older_transfer(qint64 from, qint64 to, double amount, const QString& description,
+                                 const QString& rate = QString(), double charges = 0.0,
+                                 const QString& date = "10/03/2025")
+    {
+        const qint64 journal = transfer(from, to, amount, description, rate, charges, date);
+        const OlderTransfer made{journal, line_of(journal, from), line_of(journal, to)};
+        book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE transfer_journal_id = ?",
+                          {journal});
+        return made;
+    }
+
+    void move_line(qint64 line, const QString& date)
+    {
+        book.db().execute("UPDATE bank_transactions SET transaction_date = ? WHERE id = ?", {date, line});
+    }
+    void delete_line(qint64 line) { book.db().execute("DELETE FROM bank_transactions WHERE id = ?", {line}); }
+    int lines_of_journal(qint64 journal)
+    {
+        return book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines WHERE journal_entry_id = ?", {journal})
+            .first().value("n").toInt();
+    }
+    // Each bank's ledger less its register, by chart code, to the penny.
+    QMap<QString, double> differences()
+    {
+        QMap<QString, double> off;
+        for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
+            off.insert(agreement.code, std::round(agreement.difference() * 100.0) / 100.0);
+        return off;
+    }
+
+    qint64 euros = 0;
+};
+
+// Transfer C of 100.00 from the current account to euros (117.65 EUR), then a journal by hand,
+// Dr Euros 200.00 / Cr Current 200.00, which puts both banks off their registers by more than C.
+struct StandingLineCase {
+    const char* name;
+    const char* journal_date;  // C's journal; its lines are of 10/03/2025
+    const char* euro_line_date;
+    bool current_line_deleted;  // in Banking, which deletes an unlinked line alone
+    const char* named;  // the line the answer names; empty for no answer
+};
+
+void PrintTo(const StandingLineCase& c, std::ostream* out) { *out << c.name; }
+
+class StandingLineTest : public OlderTransferRepairTest, public ::testing::WithParamInterface<StandingLineCase> {};
+
+TEST_P(StandingLineTest, AJournalWhoseLineStandsOnAnotherDayIsNeverDeleted)
+{
+    const StandingLineCase& c = GetParam();
+    const OlderTransfer transfer = older_transfer(bank, euros, 100.0, "C", "1.1765");
+    book.db().execute("UPDATE journal_entries SET entry_date = ? WHERE id = ?", {c.journal_date, transfer.journal});
+    move_line(transfer.received, c.euro_line_date);
+    if (c.current_line_deleted)
+        delete_line(transfer.sent);
+    book.add_journal("2025-03-15", {{PurchaseBook::dollar_account(), 200.0, 0.0}, {PurchaseBook::current_account(), 0.0, 200.0}},
+                     "J001", "By hand");
+    const QMap<QString, double> before = differences();
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    if (QString(c.named).isEmpty()) {
+        EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+    } else {
+        ASSERT_EQ(found.refused.size(), 1);
+        EXPECT_TRUE(found.refused.first().contains(c.named)) << found.refused.first().toStdString();
+        EXPECT_FALSE(found.refused.first().contains("still exists")) << found.refused.first().toStdString();
+    }
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 0);
+    EXPECT_GE(lines_of_journal(transfer.journal), 2);
+    EXPECT_EQ(differences(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderBooks, StandingLineTest,
+    ::testing::Values(
+        StandingLineCase{"JournalADayAfterItsLines", "2025-03-11", "2025-03-10", false, ""},
+        StandingLineCase{"EuroLineMovedADayOnAndCurrentLineDeleted", "2025-03-10", "2025-03-11", true,
+                         "Euros, 11/03/2025, \"C\", 117.65 EUR"},
+        StandingLineCase{"JournalADayAfterAndEuroLineMovedFurther", "2025-03-11", "2025-03-12", true,
+                         "Euros, 12/03/2025, \"C\", 117.65 EUR"}),
+    [](const ::testing::TestParamInfo<StandingLineCase>& info) { return std::string(info.param.name); });
+
+// A with 2.50 of charges, its journal described otherwise by an older version, beside D of 102.50
+// whose lines are gone: A's lines are A's, as its every leg finds one, and D goes.
+TEST_F(OlderTransferRepairTest, TheJournalWhoseEveryLegFindsALineKeepsItAndTheOtherGoes)
+{
+    const OlderTransfer a = older_transfer(bank, savings, 100.0, "Move", QString(), 2.50);
+    book.db().execute("UPDATE journal_entries SET description = 'Move (older text)' WHERE id = ?", {a.journal});
+    const OlderTransfer d = older_transfer(bank, savings, 102.50, "Move");
+    delete_line(d.sent);
+    delete_line(d.received);
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    ASSERT_EQ(found.ids, QVector<qint64>({d.journal}));
+    EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
+    EXPECT_EQ(lines_of_journal(a.journal), 3);
+    EXPECT_EQ(book.db().query("SELECT debit FROM journal_entry_lines WHERE journal_entry_id = ? AND account_code = ?",
+                              {a.journal, PurchaseBook::bank_charges()}).first().value("debit").toDouble(), 2.50);
+    const QMap<QString, double> agreeing{{PurchaseBook::current_account(), 0.0}, {PurchaseBook::savings_account(), 0.0},
+                                         {PurchaseBook::dollar_account(), 0.0}};
+    EXPECT_EQ(differences(), agreeing);
+}
+
+// Lines the user moved from 10/03 to 11/03 are their journal's, the nearest in date; the journal
+// of 20/03 of the same figures, whose lines are gone, is the orphan.
+TEST_F(OlderTransferRepairTest, MovedLinesStayWithTheNearestJournalAndTheOneWithoutLinesGoes)
+{
+    const OlderTransfer moved = older_transfer(bank, savings, 100.0, "Sweep");
+    move_line(moved.sent, "2025-03-11");
+    move_line(moved.received, "2025-03-11");
+    const OlderTransfer gone = older_transfer(bank, savings, 100.0, "Sweep", QString(), 0.0, "20/03/2025");
+    delete_line(gone.sent);
+    delete_line(gone.received);
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    ASSERT_EQ(found.ids, QVector<qint64>({gone.journal}));
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
+    EXPECT_EQ(lines_of_journal(moved.journal), 2);
+    const reports::VerificationRecord record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+    EXPECT_EQ(record.orphan_count(), 0);
+}
+
+// Both lines of a transfer to euros are gone; the euro account's one line that day is a deposit
+// of another figure and text, which posts nothing as it has no code. The journal is not deleted
+// while the euro ledger is not short of its figure, and the answer names the deposit; once the
+// deposit has its own code, the journal is the orphan it is.
+TEST_F(OlderTransferRepairTest, ARefusalNamesTheLineThatMayBeTheJournalsAndNotATransferLine)
+{
+    const OlderTransfer transfer = older_transfer(bank, euros, 100.0, "To euros", "1.1765");
+    delete_line(transfer.sent);
+    delete_line(transfer.received);
+    const qint64 deposit = book.add_bank_line(euros, "2025-03-10", 50.0, QVariant(), "Cash deposit");
+
+    reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    ASSERT_EQ(found.refused.size(), 1);
+    const QString reason = found.refused.first();
+    EXPECT_TRUE(reason.contains(" (10/03/2025): ")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("Euros, 10/03/2025, \"Cash deposit\", 50.00 EUR")) << reason.toStdString();
+    EXPECT_FALSE(reason.contains("still exists")) << reason.toStdString();
+    EXPECT_TRUE(reports::no_orphan_interbank_journals_message(found.closed, found.refused).text.contains(reason));
+    EXPECT_EQ(verify().orphan_count(), 1);
+
+    reports::fix_missing_bank_nominal_codes(book.db());
+    EXPECT_EQ(nominal(deposit), "2045");
+    found = reports::find_orphan_interbank_journals(book.db());
+    ASSERT_EQ(found.ids, QVector<qint64>({transfer.journal}));
+    EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
+    const reports::VerificationRecord record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
+    EXPECT_EQ(record.orphan_count(), 0);
+}
+
+// Older transfers of one day and text on the euro account: a euro line counts at the figure of a
+// journal of its day and text that moves the money its way, of its figure first, so that the euro
+// account shows the figure of the journal whose line is gone, and the repair acts on that journal.
+TEST_F(OlderTransferRepairTest, AForeignLineCountsAtTheFigureOfItsOwnJournalOfTheDay)
+{
+    // Out and in: the second's euro line gone, its savings line stands.
+    older_transfer(euros, bank, 50.0, "Sweep", "0.8500");
+    const OlderTransfer in = older_transfer(savings, euros, 100.0, "Sweep", "1.1765");
+    delete_line(in.received);
+
+    EXPECT_EQ(differences().value(PurchaseBook::dollar_account()), 100.0);
+    reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+    EXPECT_TRUE(found.ids.isEmpty());
+    ASSERT_EQ(found.refused.size(), 1);
+    EXPECT_TRUE(found.refused.first().contains("a bank line that may be its own stands (Savings, 10/03/2025, "
+                                               "\"Sweep\", -100.00 GBP)"))
+        << found.refused.first().toStdString();
+
+    // Both in: the second's two lines gone.
+    delete_line(in.sent);
+    const OlderTransfer kept = older_transfer(bank, euros, 55.0, "Twin", "1.1765");
+    const OlderTransfer gone = older_transfer(bank, euros, 100.0, "Twin", "1.1765");
+    delete_line(gone.sent);
+    delete_line(gone.received);
+
+    found = reports::find_orphan_interbank_journals(book.db());
+    EXPECT_EQ(found.ids, QVector<qint64>({in.journal, gone.journal}));
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 2);
+    EXPECT_EQ(lines_of_journal(kept.journal), 2);
+    const QMap<QString, double> agreeing{{PurchaseBook::current_account(), 0.0}, {PurchaseBook::savings_account(), 0.0},
+                                         {PurchaseBook::dollar_account(), 0.0}};
+    EXPECT_EQ(differences(), agreeing);
+}
+
+// A backup may carry a link to a journal that is no transfer of the line's banks (here a rent
+// journal): the repair takes such a line for one without a link, so the transfer whose lines they
+// are keeps its journal although both banks are off their registers.
+TEST_F(OlderTransferRepairTest, ALinkToAJournalThatIsNoTransferOfTheLinesBanksCountsAsNone)
+{
+    const OlderTransfer transfer = older_transfer(bank, savings, 100.0, "T");
+    const qint64 rent = book.add_journal("2025-03-10", {{PurchaseBook::rent(), 100.0, 0.0},
+                                                        {PurchaseBook::current_account(), 0.0, 100.0}}, "J001", "Rent");
+    book.db().execute("UPDATE bank_transactions SET transfer_journal_id = ? WHERE id IN (?, ?)",
+                      {rent, transfer.sent, transfer.received});
+    book.add_journal("2025-03-12", {{PurchaseBook::savings_account(), 100.0, 0.0}, {PurchaseBook::sales(), 0.0, 100.0}},
+                     "J002", "By hand");
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+}
+
+// Books an earlier version could leave behind: transfers with or without charges, without their
+// links, some lines or journals deleted since, journals described otherwise or dated a day later,
+// lines moved days away, line amounts changed. Whatever the repair deletes, no bank ends further
+// from its register than it was, and a journal goes while a line of its own figure on a pounds
+// account stands only when a journal kept has a leg of that figure there to take it.
 TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
 {
     PurchaseBook book;
@@ -782,6 +1018,7 @@ TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
     const qint64 banks[] = {book.add_bank_account("Current", PurchaseBook::current_account()),
                             book.add_bank_account("Savings", PurchaseBook::savings_account()),
                             book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR")};
+    const QString codes[] = {PurchaseBook::current_account(), PurchaseBook::savings_account()};
     int deleted = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
@@ -793,21 +1030,38 @@ TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
         book.db().execute("DELETE FROM journal_entries");
         std::mt19937 random(seed);
         const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        // The lines each transfer wrote on the pounds accounts: journal, line, amount, bank.
+        struct OwnLine {
+            qint64 journal;
+            qint64 line;
+            double amount;
+            int bank;
+        };
+        QVector<OwnLine> own_lines;
         for (int i = 0; i < 8; ++i) {
             const int from = pick(3);
             const int to = (from + 1 + pick(2)) % 3;
             banking::TransferInput input;
             input.from_account = banks[from];
             input.to_account = banks[to];
-            input.date_text = pick(2) ? "10/03/2025" : "11/03/2025";
+            input.date_text = QStringList({"10/03/2025", "11/03/2025", "14/03/2025"})[pick(3)];
             input.amount = QVector<double>({100.0, 55.0, 20.0})[pick(3)];
+            input.charges = pick(3) == 0 ? 2.50 : 0.0;
             input.rate_text = from == 2 ? "0.8500" : to == 2 ? "1.1700" : "";
             input.description = pick(2) ? "Twin" : "Sweep";
             const banking::TransferOutcome made = banking::make_transfer(book.db(), input);
             ASSERT_TRUE(made.ok) << made.message.toStdString();
             const QVariantList journal{made.journal_id};
             const QString its_lines = "transfer_journal_id = ?";
-            switch (pick(9)) {
+            for (const Record& line : book.db().query("SELECT id, amount, bank_account_id FROM bank_transactions WHERE " +
+                                                      its_lines, journal)) {
+                const qint64 account = line.value("bank_account_id").toLongLong();
+                if (account != banks[2])
+                    own_lines.append({made.journal_id, line.value("id").toLongLong(), line.value("amount").toDouble(),
+                                      account == banks[0] ? 0 : 1});
+            }
+            const QString days_away = QString::number(QVector<int>({-3, -1, 1, 2, 6})[pick(5)]) + " days";
+            switch (pick(11)) {
             case 0: book.db().execute("DELETE FROM bank_transactions WHERE " + its_lines, journal); break;
             case 1: book.db().execute("DELETE FROM bank_transactions WHERE amount < 0 AND " + its_lines, journal); break;
             case 2: book.db().execute("DELETE FROM bank_transactions WHERE amount > 0 AND " + its_lines, journal); break;
@@ -818,6 +1072,14 @@ TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
                 book.db().execute("DELETE FROM journal_entries WHERE id = ?", journal);
                 break;
             case 6: book.db().execute("UPDATE bank_transactions SET amount = amount * 0.6 WHERE amount < 0 AND " + its_lines, journal); break;
+            case 7:
+                book.db().execute("UPDATE bank_transactions SET transaction_date = date(transaction_date, ?) WHERE " +
+                                      its_lines, {days_away, made.journal_id});
+                break;
+            case 8:
+                book.db().execute("UPDATE bank_transactions SET transaction_date = date(transaction_date, ?) WHERE "
+                                  "amount > 0 AND " + its_lines, {days_away, made.journal_id});
+                break;
             default: break;
             }
             if (pick(4) != 0)
@@ -835,6 +1097,20 @@ TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
             EXPECT_LE(std::fabs(agreement.difference()), std::fabs(before.value(agreement.code)) + 1e-6)
                 << agreement.code.toStdString() << ": " << before.value(agreement.code) << " before, "
                 << agreement.difference() << " after";
+        for (const OwnLine& own : qAsConst(own_lines)) {
+            if (!found.ids.contains(own.journal))
+                continue;
+            const Records standing = book.db().query("SELECT amount FROM bank_transactions WHERE id = ?", {own.line});
+            if (standing.isEmpty() || std::fabs(standing.first().value("amount").toDouble() - own.amount) > 0.001)
+                continue;
+            const int takers = book.db().query(
+                "SELECT COUNT(*) AS n FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                "WHERE e.reference LIKE 'TRF-%' AND l.account_code = ? "
+                "AND ROUND(IFNULL(l.debit, 0) - IFNULL(l.credit, 0), 2) = ROUND(?, 2)",
+                {codes[own.bank], own.amount}).first().value("n").toInt();
+            EXPECT_GT(takers, 0) << "journal " << own.journal << " deleted while its line " << own.line << " of "
+                                 << own.amount << " stands";
+        }
     }
     // The books hold orphans the repair takes.
     EXPECT_GT(deleted, 0);

@@ -51,6 +51,7 @@ struct CarriedLine {
     QString number;  // the receipt or payment it names; empty for none
     qint64 journal = 0;  // the transfer journal its link names; 0 for none
     double at_day_rate = 0.0;
+    bool money_in = false;
 };
 
 QString carrying_key(const QString& code, const QString& date)
@@ -60,12 +61,14 @@ QString carrying_key(const QString& code, const QString& date)
 
 // The journal that carries the line, as the ledger leaves the line to it: a receipt or payment
 // journal of the day naming its number (any, for a line naming none), or the transfer journal of
-// the day described as the line (one whose reference begins "TRF-" first, else the newest). Each
-// journal carries one line of a bank. A line's transfer link names its journal; a journal a link
-// names carries no other line.
+// the day described as the line (one whose reference begins "TRF-" first, else the newest), in
+// either case one that moves the bank's money the line's way. Each journal carries one line of a
+// bank. A line's transfer link names its journal; a journal a link names carries no other line.
+// With `of_figure` a transfer journal is taken only where its figure is the line's at the day's
+// rate, a penny either way: transfers of one day and text are told apart by their figures first.
 CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals,
                                   const QHash<QPair<qint64, QString>, CarryingJournal*>& linked,
-                                  const CarriedLine& line)
+                                  const CarriedLine& line, bool of_figure)
 {
     if (line.journal != 0) {
         CarryingJournal* journal = linked.value({line.journal, line.code});
@@ -75,12 +78,13 @@ CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& jour
     if (found == journals.end())
         return nullptr;
     for (CarryingJournal& journal : *found) {
-        if (journal.used || journal.linked)
+        if (journal.used || journal.linked || (journal.amount > 0) != line.money_in)
             continue;
         const bool matches =
             line.settlement ? journal.settlement &&
                                   (line.number.isEmpty() || contains_reference(journal.reference, line.number))
-                            : journal.description == line.description;
+                            : journal.description == line.description &&
+                                  (!of_figure || std::fabs(journal.amount - line.at_day_rate) < 0.015);
         if (matches)
             return &journal;
     }
@@ -122,7 +126,7 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
                       carried.append({account, bank.code, carrying_key(bank.code, row.text(2)), description,
                                       settlement,
                                       settlement ? receipt_payment_document_number(description) : QString(),
-                                      transfer ? row.integer(5) : 0, at_day_rate});
+                                      transfer ? row.integer(5) : 0, at_day_rate, row.real(1) > 0});
                   });
     if (carried.isEmpty())
         return values;
@@ -171,12 +175,25 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter
         for (CarryingJournal& journal : day)
             if (journal.linked)
                 linked.insert({journal.id, journal.code}, &journal);
+    // The transfer lines a journal of their figure carries first, then the others.
+    QVector<const CarriedLine*> left;
     for (const CarriedLine& line : carried) {
-        if (CarryingJournal* journal = carrying_journal(journals, linked, line)) {
+        const bool unlinked_transfer = !line.settlement && line.journal == 0;
+        if (CarryingJournal* journal = carrying_journal(journals, linked, line, unlinked_transfer)) {
             journal->used = true;
             values[line.account] += journal->amount;
+        } else if (unlinked_transfer) {
+            left.append(&line);
         } else {
             values[line.account] += line.at_day_rate;
+        }
+    }
+    for (const CarriedLine* line : qAsConst(left)) {
+        if (CarryingJournal* journal = carrying_journal(journals, linked, *line, false)) {
+            journal->used = true;
+            values[line->account] += journal->amount;
+        } else {
+            values[line->account] += line->at_day_rate;
         }
     }
     return values;

@@ -48,13 +48,20 @@ struct RepairSearch {
 
 // "TRF-" journals with a line on a bank's chart code that no bank line stands for. A journal lines
 // link to stands for those lines alone and is never deleted: one that lost a line is left alone
-// with the reason while another of its lines remains. Any other journal goes only when no unlinked
-// inter-bank line (nominal 5001 or none) of its banks, date and direction could be its own (lines
-// of its description are taken one per leg; one no journal took counts at the leg's figure, or at
-// any figure in a foreign currency), and each of those banks' ledgers is off its register in the
-// leg's direction by at least the leg's figure: each deletion found is taken off those
-// differences, so after the repair no bank is further from its register, and a book whose banks
-// all equal their registers has none. One whose other lines remain is left alone with the reason.
+// with the reason while another of its lines remains. A link counts only where its journal is a
+// transfer of the line's banks (it credits one bank's chart code and debits another's, one of them
+// the line's bank in the line's direction); a line with any other link counts as unlinked.
+// The unlinked inter-bank lines (nominal 5001 or none), of any day, are given out one each to the
+// legs of the other journals that they fit: the same bank and direction, and on a home-currency
+// bank the leg's figure to the penny, on a foreign one that figure at the day's rate (the line's
+// or the journal's, a penny either way) or the journal's description. Journals whose every leg
+// finds a line take theirs first, the nearest in date first; then the others, leg by leg, the
+// nearest first. A journal goes only when none of its legs has a line and each of those banks'
+// ledgers is off its register in the leg's direction by at least the leg's figure: each deletion
+// found is taken off those differences, so after the repair no bank is further from its register,
+// and a book whose banks all equal their registers has none. Where a journal is left alone, the
+// reason names the line that may be its own (bank, date, text, amount): a line given to one of its
+// legs, or, when none is and a bank still holds a leg, the nearest line there that fits no journal.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
 QString orphan_interbank_question(int count);
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);

@@ -55,7 +55,7 @@ struct VerificationRecord {
     QStringList banking_issues;
     QString banking_error;
     QVector<qint64> orphan_transfer_journals;
-    // Orphaned transfer journals the repair leaves alone, since a leg of theirs still exists.
+    // Orphaned transfer journals the repair leaves alone, since a line that may be theirs stands.
     int orphans_left_alone = 0;
     int orphan_count() const { return orphan_transfer_journals.size() + orphans_left_alone; }
     // Receipt and payment bank lines the ledger counts beside their own journal.
