@@ -32,12 +32,12 @@ struct BankSides {
 };
 
 // The journal's one bank code credited and one debited, as a transfer between two banks posts
-// them; none for any other shape.
-std::optional<BankSides> bank_sides(const Figures& figures, const QSet<QString>& bank_codes)
+// them; none for any other shape. Every code of `figures` counts when `bank_codes` is null.
+std::optional<BankSides> bank_sides(const Figures& figures, const QSet<QString>* bank_codes)
 {
     BankSides sides;
     for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
-        if (!bank_codes.contains(it.key()) || pennies(it.value()) == 0)
+        if ((bank_codes && !bank_codes->contains(it.key())) || pennies(it.value()) == 0)
             continue;
         QString& side = it.value() < 0 ? sides.sending : sides.receiving;
         if (!side.isEmpty())
@@ -47,6 +47,14 @@ std::optional<BankSides> bank_sides(const Figures& figures, const QSet<QString>&
     if (sides.sending.isEmpty() || sides.receiving.isEmpty())
         return std::nullopt;
     return sides;
+}
+
+// Whether the line of the bank coded `code` is on the side of the transfer `sides` its direction
+// asks: its bank credited for money out, debited for money in.
+bool on_its_side(const std::optional<BankSides>& sides, const QString& code, double amount)
+{
+    const qint64 size = pennies(amount);
+    return sides && !code.isEmpty() && size != 0 && code == (size < 0 ? sides->sending : sides->receiving);
 }
 
 // The figures of the journals `journal_ids` (a SELECT of ids) names, by journal.
@@ -123,7 +131,7 @@ int matching_kind(const Group& group, const QString& code, bool money_in, qint64
 void pair_group(Group& group, const QSet<QString>& bank_codes, const QSet<QString>& foreign_codes, Links& links)
 {
     for (Journal& journal : group.journals) {
-        const std::optional<BankSides> sides = bank_sides(journal.figures, bank_codes);
+        const std::optional<BankSides> sides = bank_sides(journal.figures, &bank_codes);
         if (!sides)
             continue;
         // Between two foreign banks a transfer valued what arrived as what left less the charges,
@@ -343,9 +351,7 @@ QVector<CarriedLink> judged_links(SqliteConnection& connection, const QString& l
         const auto found = figures.constFind(link.journal);
         if (found == figures.constEnd() || link.code.isEmpty())
             continue;
-        const std::optional<BankSides> sides = bank_sides(*found, bank_codes);
-        const qint64 amount = pennies(link.amount);
-        link.trusted = sides && amount != 0 && link.code == (amount < 0 ? sides->sending : sides->receiving);
+        link.trusted = on_its_side(bank_sides(*found, &bank_codes), link.code, link.amount);
     }
     return links;
 }
@@ -359,6 +365,11 @@ QString json_ids(const QVector<qint64>& ids)
 }
 
 }  // namespace
+
+bool journal_proves_line(const QHash<QString, double>& bank_figures, const QString& line_code, double line_amount)
+{
+    return on_its_side(bank_sides(bank_figures, nullptr), line_code, line_amount);
+}
 
 QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id)
 {

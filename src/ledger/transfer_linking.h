@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -60,6 +61,10 @@ struct TrustedLine {
     qint64 bank_account_id = 0;
     double amount = 0.0;
 };
+
+// The rule for one line: `bank_figures` is what the journal it names posts on the bank accounts'
+// chart codes (trimmed, debit positive), `line_code` its own bank's chart code.
+bool journal_proves_line(const QHash<QString, double>& bank_figures, const QString& line_code, double line_amount);
 
 // The lines carrying the link to the journal that it proves, in id order. Three statements.
 QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id);

@@ -9,6 +9,7 @@
 #include "ledger/journal_lines.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
+#include "ledger/transfer_linking.h"
 #include "ledger/year_end_closing.h"
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_journal.h"
@@ -452,26 +453,16 @@ QVector<TransferJournal> journals_with_bank_legs(DatabaseService& db, const QStr
     return journals;
 }
 
-// Whether a line's link names a transfer of its banks: a journal crediting one bank's chart code
-// and debiting another's, one of them the line's bank in the line's direction. Any other link
-// (a journal of another shape, or one no longer there) is not the line's transfer.
+// Whether a line's link names a transfer of its banks (ledger/transfer_linking.h); a journal no
+// longer there is none.
 bool is_transfer_of_line(const TransferJournal* journal, const TransferLine& line)
 {
     if (!journal)
         return false;
-    QString credited;
-    QString debited;
-    for (const JournalLeg& leg : journal->legs) {
-        if (pennies(leg.figure) == 0)
-            continue;
-        QString& side = leg.figure < 0 ? credited : debited;
-        if (!side.isEmpty())
-            return false;
-        side = leg.code;
-    }
-    if (credited.isEmpty() || debited.isEmpty() || credited == debited)
-        return false;
-    return line.code == (line.amount < 0 ? credited : debited);
+    QHash<QString, double> bank_figures;
+    for (const JournalLeg& leg : journal->legs)
+        bank_figures.insert(leg.code, leg.figure);
+    return transfer_linking::journal_proves_line(bank_figures, line.code, line.amount);
 }
 
 // Whether the bank's ledger is off its register in the leg's direction by at least the leg's
