@@ -2,8 +2,11 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStringList>
+#include <QStyle>
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -103,6 +106,16 @@ inline int title_width(const QTableView* table, int column)
     const int width = header->sectionSizeHint(column);
     header->setSortIndicatorShown(true);
     return width;
+}
+
+// What a cell needs to show its text whole: the text in the cell's own font (the table's, unless
+// the model gives one), the margins the style keeps either side of it, and the grid line.
+inline int cell_text_width(const QTableView* table, const QModelIndex& index)
+{
+    const QVariant own = index.data(Qt::FontRole);
+    const QFont font = own.isValid() ? own.value<QFont>().resolve(table->font()) : table->font();
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    return QFontMetrics(font).horizontalAdvance(index.data().toString()) + 2 * margin + (table->showGrid() ? 1 : 0);
 }
 
 // A shown list's "S/No" column follows its title and numbers: never narrower than "S/No" or its

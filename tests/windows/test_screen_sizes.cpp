@@ -263,6 +263,17 @@ void show_tabs(QWidget* page, const QStringList& titles)
     }
 }
 
+// Shows the page of the id and, one level after another, its tabs of these titles.
+BasePage* show_list(MainWindow& window, const char* page_id, const QStringList& tabs)
+{
+    window.show_page(QString::fromLatin1(page_id));
+    auto* page = window.pages.get<BasePage>(QString::fromLatin1(page_id));
+    if (page)
+        show_tabs(page, tabs);
+    QApplication::processEvents();
+    return page;
+}
+
 class ScreenSizesTest : public ::testing::Test {
 protected:
     // One demo book for the suite, copied into each test's own data folder.
@@ -356,11 +367,8 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         for (const auto& list : lists) {
             SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
-            window->show_page(QString::fromLatin1(list.page));
-            auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
+            BasePage* page = show_list(*window, list.page, list.tabs);
             ASSERT_NE(page, nullptr);
-            show_tabs(page, list.tabs);
-            QApplication::processEvents();
             if (auto* chart = qobject_cast<ChartOfAccountsPage*>(page)) {
                 for (QListWidget* categories : {drive(*chart).pl_list(), drive(*chart).bs_list()})
                     expect_reachable(categories);
@@ -374,6 +382,91 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             }
             QApplication::processEvents();
             expect_tables_in_sight(page);
+        }
+    }
+}
+
+// Where the room runs short the columns that give way are the ones a list can spare: at 1024x768
+// (maximised) and at 1280x800 the chart's account names and types, the invoices' customers and the
+// estimates' and orders' statuses read whole, every list's last column ends inside its viewport
+// and no column of buttons is wider than its rows' buttons (or its title) need.
+TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
+{
+    const Screen screens[] = {{"1024x768", QRect(0, 0, 1024, 768), true}, kScreens[0]};
+    const struct {
+        const char* page;
+        QStringList tabs;
+        QStringList whole;  // the titles of the columns that read whole
+    } lists[] = {
+        {"coa", {}, {"Name", "Type"}},
+        {"sales", {"Customers"}, {}},
+        {"sales", {"Invoices"}, {"Customer"}},
+        {"sales", {"Estimates"}, {"Status"}},
+        {"sales", {"Credit Notes"}, {}},
+        {"purchase", {"Suppliers"}, {}},
+        {"purchase", {"Bills"}, {}},
+        {"purchase", {"Purchase Orders"}, {"Status"}},
+        {"purchase", {"Debit Notes"}, {}},
+        {"inventory", {"Products"}, {}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const std::unique_ptr<MainWindow> window = open_window(screen);
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
+            BasePage* page = show_list(*window, list.page, list.tabs);
+            ASSERT_NE(page, nullptr);
+            const QTableView* table = nullptr;
+            for (const QTableView* shown : page->findChildren<QTableView*>()) {
+                if (shown->isVisible() && shown->model())
+                    table = shown;
+            }
+            ASSERT_NE(table, nullptr);
+            const QAbstractItemModel* model = table->model();
+            ASSERT_GT(model->rowCount(), 0);
+            const QHeaderView* header = table->horizontalHeader();
+            int last = -1;
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                last = column;
+                SCOPED_TRACE(title_of(table, column).toStdString());
+                if (list.whole.contains(title_of(table, column))) {
+                    QModelIndex widest;
+                    for (int row = 0; row < model->rowCount(); ++row) {
+                        const QModelIndex cell = model->index(row, column);
+                        if (!widest.isValid() || testing_support::cell_text_width(table, cell) >
+                                                     testing_support::cell_text_width(table, widest))
+                            widest = cell;
+                    }
+                    EXPECT_GE(table->columnWidth(column), testing_support::cell_text_width(table, widest))
+                        << widest.data().toString().toStdString();
+                }
+                const auto* actions = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
+                if (!actions)
+                    continue;
+                // The room each row's buttons take, with the margin kept before the first on
+                // either side, and the grid line.
+                int needed = testing_support::title_width(table, column);
+                const QRect cell(0, 0, table->columnWidth(column), table->rowHeight(0));
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QModelIndex index = model->index(row, column);
+                    int start = -1;
+                    int end = 0;
+                    for (int button = 0; button < actions->button_count(); ++button) {
+                        if (!ActionButtonsDelegate::is_visible(index, button))
+                            continue;
+                        const QRect drawn = actions->button_rect(cell, button, index);
+                        start = start < 0 ? drawn.left() : start;
+                        end = drawn.right() + 1;
+                    }
+                    if (start >= 0)
+                        needed = std::max(needed, end + start + (table->showGrid() ? 1 : 0));
+                }
+                EXPECT_LE(table->columnWidth(column), needed);
+            }
+            ASSERT_GE(last, 0);
+            EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), table->viewport()->width());
         }
     }
 }

@@ -146,8 +146,10 @@ void PurchaseOrdersTab::load_purchase_orders()
         console::print(QStringLiteral("Error loading purchase orders: ") + error_text(error));
     }
     po_model->set_orders(std::move(orders));
-    // The supplier and the status give way first where the room runs out: the buttons stay in sight.
-    fit_columns_in_view(po_table, {Supplier, Status});
+    // Where the room runs out the supplier gives way first, then the short status: the figures
+    // and the buttons stay in sight, and the supplier takes any room left over.
+    hide_column_while_empty(po_table, Attachment);
+    fit_columns_in_view(po_table, {Supplier, Status}, Supplier);
 }
 
 void PurchaseOrdersTab::_act(const purchase::PurchaseOrderRow& order, int button)
