@@ -207,8 +207,15 @@ void ChartOfAccountsPage::changeEvent(QEvent* event)
 {
     BasePage::changeEvent(event);
     // A zoom changes every width the choice rests on, once the children have the new font.
-    if (event->type() == QEvent::FontChange)
-        QMetaObject::invokeMethod(this, [this] { _place_categories(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::FontChange) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                table_width_for_names = _table_width_for_names();
+                _place_categories();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ChartOfAccountsPage::_place_categories()
@@ -223,7 +230,7 @@ void ChartOfAccountsPage::_place_categories()
     const int beside_gap = std::max(0, 15 - _scroll_bar_room());
     const int panel_width = std::max(pl_list->minimumWidth(), bs_list->minimumWidth());
     const int beside_width = std::max(panel->minimumSizeHint().width(), panel_width) + _scroll_bar_room();
-    const bool beside = room >= beside_width + beside_gap + _table_width_for_names();
+    const bool beside = room >= beside_width + beside_gap + table_width_for_names;
     for (QListWidget* list : {pl_list, bs_list}) {
         list->setFlow(beside ? QListView::TopToBottom : QListView::LeftToRight);
         list->setWrapping(!beside);
@@ -384,6 +391,7 @@ void ChartOfAccountsPage::load_accounts()
     currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();
+    table_width_for_names = _table_width_for_names();
     _place_categories();
     const bool any = !all_accounts.isEmpty();
     export_btn->setEnabled(any);

@@ -108,6 +108,8 @@ private:
     QScrollArea* categories_area = nullptr;
     // The category panel and the table, side by side or one above the other.
     QBoxLayout* categories_body = nullptr;
+    // _table_width_for_names, measured at each load and zoom rather than at each resize.
+    int table_width_for_names = 0;
     QTableView* accounts_table = nullptr;
     ChartAccountsModel* accounts_model = nullptr;
     QLabel* accounts_count_label = nullptr;
