@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
@@ -25,13 +27,25 @@ void fit_columns_with_stretch(QHeaderView* header, int stretch)
 
 namespace {
 
+// Where a text's lead ends: before the first part it adds in brackets or after an arrow.
+int lead_length(const QString& text)
+{
+    int end = text.size();
+    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
+        const int at = text.indexOf(mark);
+        if (at > 0)
+            end = std::min(end, at);
+    }
+    return end;
+}
+
 // The widths of a fit_columns_in_view table; kept on the table, it fits the columns again when
 // the view changes width.
 class ColumnsInView : public QObject {
 public:
     static constexpr const char* kName = "columns_in_view";
 
-    ColumnsInView(QTableView* table, QList<int> yielding, int stretch)
+    ColumnsInView(QTableView* table, QList<YieldingColumn> yielding, int stretch)
         : QObject(table),
           table_(table),
           yielding_(std::move(yielding)),
@@ -44,7 +58,7 @@ public:
         connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fit(); });
     }
 
-    void set_columns(QList<int> yielding, int stretch)
+    void set_columns(QList<YieldingColumn> yielding, int stretch)
     {
         yielding_ = std::move(yielding);
         stretch_ = stretch;
@@ -165,16 +179,46 @@ private:
         return mode == QHeaderView::Fixed || mode == QHeaderView::ResizeToContents;
     }
 
+    // The width a column needs to show the lead of each text whole, an ellipsis after a cut one.
+    // Measured in as many rows as the table measures a column's contents in: a long list's texts
+    // are too many to measure whenever the room runs short.
+    int _lead_width(int column) const
+    {
+        const QAbstractItemModel* model = table_->model();
+        const int precision = table_->verticalHeader()->resizeContentsPrecision();
+        const int rows = precision > 0 ? std::min(precision, model->rowCount()) : model->rowCount();
+        const QFont font = table_->font();
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex cell = model->index(row, column);
+            QString text = cell.data(Qt::DisplayRole).toString();
+            const int lead = lead_length(text);
+            if (lead < text.size())
+                text = text.left(lead) + QChar(0x2026);
+            const QVariant own = cell.data(Qt::FontRole);
+            const int advance = own.isValid() ? QFontMetrics(own.value<QFont>().resolve(font)).horizontalAdvance(text)
+                                              : metrics.horizontalAdvance(text);
+            widest = std::max(widest, advance);
+        }
+        // The room the style keeps about a cell's text, and the grid line.
+        return widest + column_width_for_texts(table_, {QString()});
+    }
+
     // Narrows the yielding columns by `excess` in all, one after another in the order given: each
-    // gives way down to its floor before the next gives anything.
+    // gives way down to its floor (its title, or its leads) before the next gives anything.
     void _give_way(QVector<int>& widths, const QVector<int>& floors, int excess) const
     {
-        for (const int column : yielding_) {
+        for (const YieldingColumn& yielding : yielding_) {
+            const int column = yielding.column;
             if (excess <= 0)
                 break;
             if (column < 0 || column >= widths.size() || widths[column] <= 0)
                 continue;
-            const int given = std::min(excess, widths[column] - floors[column]);
+            // The leads are measured only where the room runs short: a list that fits is not read.
+            const int floor =
+                yielding.down_to == GivesWay::ToLead ? std::max(floors[column], _lead_width(column)) : floors[column];
+            const int given = std::min(excess, widths[column] - floor);
             if (given > 0) {
                 widths[column] -= given;
                 excess -= given;
@@ -183,7 +227,7 @@ private:
     }
 
     QTableView* table_;
-    QList<int> yielding_;
+    QList<YieldingColumn> yielding_;
     int stretch_;
     // The header's minimum section size as the table was set up: kept wherever there is room.
     const int preferred_minimum_;
@@ -193,7 +237,7 @@ private:
 
 }  // namespace
 
-void fit_columns_in_view(QTableView* table, const QList<int>& yielding, int stretch)
+void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch)
 {
     auto* fitted = static_cast<ColumnsInView*>(
         table->findChild<QObject*>(QLatin1String(ColumnsInView::kName), Qt::FindDirectChildrenOnly));

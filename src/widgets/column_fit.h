@@ -14,17 +14,31 @@ class QTreeView;
 // width left over; with too little room the view scrolls sideways rather than cut a column.
 void fit_columns_with_stretch(QHeaderView* header, int stretch);
 
+// How far a column of fit_columns_in_view gives way: down to its title, or no further than the
+// lead of each of its texts, the part before what a text adds in brackets or after an arrow
+// ("INV-00040" of "INV-00040 (EUR)", "Partially Paid" of "Partially Paid (Overdue) ← PO000012"),
+// shown whole with an ellipsis after it: what the lead says is what its row is read by, what
+// follows is said again elsewhere (the amounts' sign, the cell's colour) or in its tool tip.
+enum class GivesWay { ToTitle, ToLead };
+
+struct YieldingColumn {
+    YieldingColumn(int column, GivesWay down_to = GivesWay::ToTitle) : column(column), down_to(down_to) {}
+    int column;
+    GivesWay down_to;
+};
+
 // Every column as wide as its contents and its title (and the header's minimum section size
 // unless a `stretch` column takes the room left over; a column of buttons only as wide as its
 // rows' buttons), all of them in sight: when together they need more room than the view has, the
 // header's minimum gives way first, then the `yielding` text columns one after another in the
-// order given, each down to its title before the next gives anything (the sort arrow's room
-// counted on the sorted column only, where alone it shows), so that figures and each row's
-// buttons keep their whole width: list the names last. The `stretch` column, when given, takes
-// the room left over (else the header's last section may). Columns of fixed size, or sized to
-// their contents by the header, keep their own sizing. Sized again whenever the view changes
-// width or its sort column; call again after each fill.
-void fit_columns_in_view(QTableView* table, const QList<int>& yielding, int stretch = -1);
+// order given, each as far as it may (see GivesWay; never below its title, the sort arrow's room
+// counted on the sorted column only, where alone it shows) before the next gives anything. The
+// columns not listed never give way: figures, dates, each row's buttons, and a status (listed at
+// most to its lead); list the names last. The `stretch` column, when given, takes the room left
+// over (else the header's last section may). Columns of fixed size, or sized to their contents by
+// the header, keep their own sizing. Sized again whenever the view changes width or its sort
+// column; call again after each fill.
+void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch = -1);
 
 // A column no row shows anything in (a list's paper clips while no document has a file) takes no
 // room beside the names: hidden until a fill shows something in it. Call after each fill, before

@@ -108,14 +108,20 @@ inline int title_width(const QTableView* table, int column)
     return width;
 }
 
-// What a cell needs to show its text whole: the text in the cell's own font (the table's, unless
+// What a cell needs to show `text` whole: the text in the cell's own font (the table's, unless
 // the model gives one), the margins the style keeps either side of it, and the grid line.
-inline int cell_text_width(const QTableView* table, const QModelIndex& index)
+inline int cell_text_width(const QTableView* table, const QModelIndex& index, const QString& text)
 {
     const QVariant own = index.data(Qt::FontRole);
     const QFont font = own.isValid() ? own.value<QFont>().resolve(table->font()) : table->font();
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    return QFontMetrics(font).horizontalAdvance(index.data().toString()) + 2 * margin + (table->showGrid() ? 1 : 0);
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + (table->showGrid() ? 1 : 0);
+}
+
+// What a cell needs to show its own text whole.
+inline int cell_text_width(const QTableView* table, const QModelIndex& index)
+{
+    return cell_text_width(table, index, index.data().toString());
 }
 
 // A shown list's "S/No" column follows its title and numbers: never narrower than "S/No" or its

@@ -1,5 +1,7 @@
 #include "widgets/column_fit.h"
 
+#include "support/table_cells.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -37,14 +39,14 @@ protected:
     }
     int title(int column) const { return table.horizontalHeader()->sectionSizeHint(column); }
 
-    // The table as wide as a viewport of `room` pixels, fitted with the note giving way first and
-    // the name taking what is left over.
-    void fit_in(int room)
+    // The table as wide as a viewport of `room` pixels, fitted with the note giving way first (as
+    // far as `note` lets it) and the name taking what is left over.
+    void fit_in(int room, GivesWay note = GivesWay::ToTitle)
     {
         table.resize(room + 2 * table.frameWidth(), 200);
         QApplication::processEvents();
         ASSERT_EQ(table.viewport()->width(), room);
-        fit_columns_in_view(&table, {Note, Name}, Name);
+        fit_columns_in_view(&table, {{Note, note}, Name}, Name);
     }
 
     QStandardItemModel model;
@@ -84,6 +86,46 @@ TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOve
         EXPECT_EQ(table.columnWidth(Name), fit.name);
         EXPECT_EQ(table.columnWidth(Note), fit.note);
         EXPECT_EQ(table.columnWidth(Amount), needed(Amount)) << "the amount keeps its whole width";
+    }
+}
+
+// A column giving way to its leads loses what its texts add in brackets or after an arrow, and
+// keeps each lead whole with an ellipsis after it; the name gives way after it. A text that adds
+// nothing is a lead whole.
+TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
+{
+    hide_column_while_empty(&table, Clip);
+    const struct {
+        const char* what;
+        QStringList notes;
+        QString lead;  // the widest lead, as a cut note shows it
+    } lists[] = {
+        {"a code in brackets", {"INV-00040 (EUR)", "INV-00003"}, QStringLiteral("INV-00040…")},
+        {"an overdue mark and an order", {"Partially Paid (Overdue) ← PO000012", "Overdue"},
+         QStringLiteral("Partially Paid…")},
+        {"an invoice after an arrow", {"Converted → INV-00012", "Accepted"}, QStringLiteral("Converted…")},
+        {"a text that adds nothing, wider than a cut one", {"INV-1 (Euro area currency)", "INV-000000012"},
+         QStringLiteral("INV-000000012")},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        model.item(0, Note)->setText(list.notes.at(0));
+        model.appendRow({new QStandardItem("Short"), new QStandardItem(list.notes.at(1)), new QStandardItem("£1.00"),
+                         new QStandardItem});
+        const QModelIndex note = model.index(0, Note);
+        const int lead = std::max(testing_support::cell_text_width(&table, note, list.lead), title(Note));
+        const int all = needed(Name) + needed(Note) + needed(Amount);
+        ASSERT_GT(needed(Note) - lead, 10);
+
+        fit_in(all - 10, GivesWay::ToLead);
+        EXPECT_EQ(table.columnWidth(Note), needed(Note) - 10) << "what the note adds gives way first";
+        EXPECT_EQ(table.columnWidth(Name), needed(Name));
+
+        fit_in(all - (needed(Note) - lead) - 20, GivesWay::ToLead);
+        EXPECT_EQ(table.columnWidth(Note), lead) << "the lead stays whole";
+        EXPECT_EQ(table.columnWidth(Name), needed(Name) - 20) << "then the name gives way";
+        EXPECT_EQ(table.columnWidth(Amount), needed(Amount));
+        model.removeRow(1);
     }
 }
 

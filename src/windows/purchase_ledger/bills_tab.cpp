@@ -285,10 +285,12 @@ void BillsTab::_display_filtered_bills(const QVector<int>& positions)
     QHeaderView* header = bills_table->horizontalHeader();
     header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
     bills_table->setColumnWidth(BillListModel::Tick, 30);
-    // Where the room runs out the status gives way first, then the supplier: the figures and
+    // Where the room runs out the status gives way first, no further than the status itself (what
+    // it adds, an overdue mark or the order's number, may go), then the supplier: the figures and
     // "Preview" stay in sight, and the supplier takes any room left over.
     hide_column_while_empty(bills_table, BillListModel::Attachment);
-    fit_columns_in_view(bills_table, {BillListModel::Status, BillListModel::Supplier}, BillListModel::Supplier);
+    fit_columns_in_view(bills_table, {{BillListModel::Status, GivesWay::ToLead}, BillListModel::Supplier},
+                        BillListModel::Supplier);
     _place_bill_select_all_checkbox_later();
 }
 

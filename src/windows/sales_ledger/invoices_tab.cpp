@@ -340,11 +340,14 @@ void InvoicesTab::clear_invoice_filters()
 void InvoicesTab::_display_filtered_invoices(const QVector<int>& positions)
 {
     invoice_model->set_invoices(all_invoices, positions, CurrencySymbols(*page.db), home_currency(*page.db));
-    // Where the room runs out the status gives way first, then the number (a foreign invoice's
-    // currency code after it), the customer last: the figures and the buttons stay in sight, and
-    // the customer takes any room left over.
+    // Where the room runs out a foreign number's currency code gives way first (the amounts show
+    // the currency), then what a status adds (the estimate it came from), the customer last: the
+    // digits, the status, the figures and the buttons stay in sight, and the customer takes any
+    // room left over.
     fit_columns_in_view(invoices_table,
-                        {InvoiceListModel::Status, InvoiceListModel::Number, InvoiceListModel::Customer},
+                        {{InvoiceListModel::Number, GivesWay::ToLead},
+                         {InvoiceListModel::Status, GivesWay::ToLead},
+                         InvoiceListModel::Customer},
                         InvoiceListModel::Customer);
     update_bulk_action_visibility();
     update_select_all_checkbox();
