@@ -5,7 +5,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 void fit_columns_with_stretch(QHeaderView* header, int stretch)
@@ -188,8 +189,9 @@ private:
         const int precision = table_->verticalHeader()->resizeContentsPrecision();
         const int rows = precision > 0 ? std::min(precision, model->rowCount()) : model->rowCount();
         const QFont font = table_->font();
-        const QFontMetrics metrics(font);
-        int widest = 0;
+        // In fractions, as the cell lays its text out: a text a fraction wider than its room is cut.
+        const QFontMetricsF metrics(font);
+        qreal widest = 0;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex cell = model->index(row, column);
             QString text = cell.data(Qt::DisplayRole).toString();
@@ -197,12 +199,12 @@ private:
             if (lead < text.size())
                 text = text.left(lead) + QChar(0x2026);
             const QVariant own = cell.data(Qt::FontRole);
-            const int advance = own.isValid() ? QFontMetrics(own.value<QFont>().resolve(font)).horizontalAdvance(text)
-                                              : metrics.horizontalAdvance(text);
+            const qreal advance = own.isValid() ? QFontMetricsF(own.value<QFont>().resolve(font)).horizontalAdvance(text)
+                                                : metrics.horizontalAdvance(text);
             widest = std::max(widest, advance);
         }
         // The room the style keeps about a cell's text, and the grid line.
-        return widest + column_width_for_texts(table_, {QString()});
+        return static_cast<int>(std::ceil(widest)) + column_width_for_texts(table_, {QString()});
     }
 
     // Narrows the yielding columns by `excess` in all, one after another in the order given: each

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStringList>
 #include <QStyle>
@@ -12,6 +13,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace testing_support {
 
@@ -109,13 +112,15 @@ inline int title_width(const QTableView* table, int column)
 }
 
 // What a cell needs to show `text` whole: the text in the cell's own font (the table's, unless
-// the model gives one), the margins the style keeps either side of it, and the grid line.
+// the model gives one) to the next whole pixel (a text a fraction wider than its room is cut),
+// the margins the style keeps either side of it, and the grid line.
 inline int cell_text_width(const QTableView* table, const QModelIndex& index, const QString& text)
 {
     const QVariant own = index.data(Qt::FontRole);
     const QFont font = own.isValid() ? own.value<QFont>().resolve(table->font()) : table->font();
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + (table->showGrid() ? 1 : 0);
+    const int advance = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    return advance + 2 * margin + (table->showGrid() ? 1 : 0);
 }
 
 // What a cell needs to show its own text whole.
