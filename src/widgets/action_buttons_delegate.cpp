@@ -129,12 +129,16 @@ void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    int width = 2 * kMargin;
-    for (int i = 0; i < buttons_.size(); ++i)
-        width += _button_width(i) + (i > 0 ? kSpacing : 0);
-    return QSize(width, text_height_ + 14);
+    // As wide as the row's own buttons: a button hidden after the last one shown needs no room,
+    // so a column is no wider than the rows it sizes for show buttons.
+    int end = kMargin;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        if (is_visible(index, i))
+            end = button_rect(QRect(), i, index).right() + 1;
+    }
+    return QSize(end + kMargin, text_height_ + 14);
 }
 
 bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

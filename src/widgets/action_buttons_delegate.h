@@ -20,7 +20,8 @@ class QTableWidgetItem;
 //     table->setItem(row, kActionsColumn, cell);
 //
 // A disabled button is drawn grey and ignores clicks; its tool tip still shows. A hidden button
-// (VisibleRole) is neither drawn nor clicked; the others keep their places.
+// (VisibleRole) is neither drawn nor clicked; the others keep their places. A cell's size hint
+// covers the buttons it shows, so a column sized to its rows is no wider than their buttons.
 class ActionButtonsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -1,16 +1,22 @@
 #include "widgets/column_fit.h"
 
+#include "widgets/action_buttons_delegate.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 void fit_columns_with_stretch(QHeaderView* header, int stretch)
@@ -22,13 +28,25 @@ void fit_columns_with_stretch(QHeaderView* header, int stretch)
 
 namespace {
 
+// Where a text's lead ends: before the first part it adds in brackets or after an arrow.
+int lead_length(const QString& text)
+{
+    int end = text.size();
+    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
+        const int at = text.indexOf(mark);
+        if (at > 0)
+            end = std::min(end, at);
+    }
+    return end;
+}
+
 // The widths of a fit_columns_in_view table; kept on the table, it fits the columns again when
 // the view changes width.
 class ColumnsInView : public QObject {
 public:
     static constexpr const char* kName = "columns_in_view";
 
-    ColumnsInView(QTableView* table, QList<int> yielding, int stretch)
+    ColumnsInView(QTableView* table, QList<YieldingColumn> yielding, int stretch)
         : QObject(table),
           table_(table),
           yielding_(std::move(yielding)),
@@ -41,7 +59,7 @@ public:
         connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fit(); });
     }
 
-    void set_columns(QList<int> yielding, int stretch)
+    void set_columns(QList<YieldingColumn> yielding, int stretch)
     {
         yielding_ = std::move(yielding);
         stretch_ = stretch;
@@ -82,6 +100,7 @@ private:
         // QTableView hides the public measure of QAbstractItemView.
         const QAbstractItemView* view = table_;
         const int count = header->count();
+        const bool stretches = stretch_ >= 0 && stretch_ < count && !header->isSectionHidden(stretch_);
         const QVector<int> titles = _title_widths();
         // Each column's contents and title; the header's own minimum on top where there is room
         // for it.
@@ -97,7 +116,10 @@ private:
             }
             floors[column] = titles[column];
             needed[column] = std::max(view->sizeHintForColumn(column), floors[column]);
-            roomy[column] = std::max(needed[column], preferred_minimum_);
+            // A column of buttons is as wide as its buttons, whatever the room; where a stretch
+            // column takes the room left over, no column is widened beyond its contents for it.
+            const bool buttons = qobject_cast<ActionButtonsDelegate*>(table_->itemDelegateForColumn(column));
+            roomy[column] = buttons || stretches ? needed[column] : std::max(needed[column], preferred_minimum_);
         }
         const int room = table_->viewport()->width();
         QVector<int> widths = roomy;
@@ -109,7 +131,7 @@ private:
             if (excess > 0)
                 _give_way(widths, floors, excess);
         }
-        if (excess < 0 && stretch_ >= 0 && stretch_ < count && !header->isSectionHidden(stretch_))
+        if (excess < 0 && stretches)
             widths[stretch_] -= excess;
         // The header never sets a section narrower than its minimum, and widens every narrower one
         // when its minimum rises.
@@ -158,37 +180,56 @@ private:
         return mode == QHeaderView::Fixed || mode == QHeaderView::ResizeToContents;
     }
 
-    // Narrows the yielding columns by `excess` in all, the widest first: each keeps the smaller
-    // of its width and one common cap, and never less than its floor.
+    // The width a column needs to show the lead of each text whole, an ellipsis after a cut one.
+    // Measured in as many rows as the table measures a column's contents in: a long list's texts
+    // are too many to measure whenever the room runs short.
+    int _lead_width(int column) const
+    {
+        const QAbstractItemModel* model = table_->model();
+        const int precision = table_->verticalHeader()->resizeContentsPrecision();
+        const int rows = precision > 0 ? std::min(precision, model->rowCount()) : model->rowCount();
+        const QFont font = table_->font();
+        // In fractions, as the cell lays its text out: a text a fraction wider than its room is cut.
+        const QFontMetricsF metrics(font);
+        qreal widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex cell = model->index(row, column);
+            QString text = cell.data(Qt::DisplayRole).toString();
+            const int lead = lead_length(text);
+            if (lead < text.size())
+                text = text.left(lead) + QChar(0x2026);
+            const QVariant own = cell.data(Qt::FontRole);
+            const qreal advance = own.isValid() ? QFontMetricsF(own.value<QFont>().resolve(font)).horizontalAdvance(text)
+                                                : metrics.horizontalAdvance(text);
+            widest = std::max(widest, advance);
+        }
+        // The room the style keeps about a cell's text, and the grid line.
+        return static_cast<int>(std::ceil(widest)) + column_width_for_texts(table_, {QString()});
+    }
+
+    // Narrows the yielding columns by `excess` in all, one after another in the order given: each
+    // gives way down to its floor (its title, or its leads) before the next gives anything.
     void _give_way(QVector<int>& widths, const QVector<int>& floors, int excess) const
     {
-        auto given_up = [&](int cap) {
-            int sum = 0;
-            for (const int column : yielding_) {
-                if (column >= 0 && column < widths.size() && widths[column] > 0)
-                    sum += widths[column] - std::max(floors[column], std::min(widths[column], cap));
+        for (const YieldingColumn& yielding : yielding_) {
+            const int column = yielding.column;
+            if (excess <= 0)
+                break;
+            if (column < 0 || column >= widths.size() || widths[column] <= 0)
+                continue;
+            // The leads are measured only where the room runs short: a list that fits is not read.
+            const int floor =
+                yielding.down_to == GivesWay::ToLead ? std::max(floors[column], _lead_width(column)) : floors[column];
+            const int given = std::min(excess, widths[column] - floor);
+            if (given > 0) {
+                widths[column] -= given;
+                excess -= given;
             }
-            return sum;
-        };
-        int low = 0;
-        int high = *std::max_element(widths.cbegin(), widths.cend());
-        // The largest cap that still frees the room; 0 (every yielding column at its floor) when
-        // none does.
-        while (low < high) {
-            const int middle = (low + high + 1) / 2;
-            if (given_up(middle) >= excess)
-                low = middle;
-            else
-                high = middle - 1;
-        }
-        for (const int column : yielding_) {
-            if (column >= 0 && column < widths.size() && widths[column] > 0)
-                widths[column] = std::max(floors[column], std::min(widths[column], low));
         }
     }
 
     QTableView* table_;
-    QList<int> yielding_;
+    QList<YieldingColumn> yielding_;
     int stretch_;
     // The header's minimum section size as the table was set up: kept wherever there is room.
     const int preferred_minimum_;
@@ -198,7 +239,7 @@ private:
 
 }  // namespace
 
-void fit_columns_in_view(QTableView* table, const QList<int>& yielding, int stretch)
+void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch)
 {
     auto* fitted = static_cast<ColumnsInView*>(
         table->findChild<QObject*>(QLatin1String(ColumnsInView::kName), Qt::FindDirectChildrenOnly));
@@ -209,7 +250,20 @@ void fit_columns_in_view(QTableView* table, const QList<int>& yielding, int stre
     fitted->fit();
 }
 
-int table_width_for_contents(const QTableView* table, int stretch, int stretch_width)
+void hide_column_while_empty(QTableView* table, int column)
+{
+    const QAbstractItemModel* model = table->model();
+    if (!model || column < 0 || column >= model->columnCount())
+        return;
+    bool shows = false;
+    for (int row = 0; row < model->rowCount() && !shows; ++row) {
+        const QModelIndex cell = model->index(row, column);
+        shows = !cell.data(Qt::DisplayRole).toString().isEmpty() || cell.data(Qt::DecorationRole).isValid();
+    }
+    table->setColumnHidden(column, !shows);
+}
+
+int table_width_for_contents(const QTableView* table, const QHash<int, int>& given)
 {
     const QHeaderView* header = table->horizontalHeader();
     // QTableView hides the public measure of QAbstractItemView.
@@ -218,12 +272,32 @@ int table_width_for_contents(const QTableView* table, int stretch, int stretch_w
     for (int column = 0; column < header->count(); ++column) {
         if (table->isColumnHidden(column))
             continue;
-        width += column == stretch ? stretch_width
-                                   : std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        width += given.contains(column)
+                     ? given.value(column)
+                     : std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
     }
     if (table->verticalHeader()->isVisible())
         width += table->verticalHeader()->sizeHint().width();
     return width + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+}
+
+int column_width_for_texts(const QTableView* table, const QStringList& texts)
+{
+    // A plain text cell as the item delegate sizes it, and the grid line the table adds.
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.rect = QRect();
+    int width = 0;
+    for (const QString& text : texts) {
+        option.text = text;
+        width = std::max(width,
+                         table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table).width());
+    }
+    return width + (table->showGrid() ? 1 : 0);
 }
 
 namespace {
@@ -271,4 +345,32 @@ void fit_list_to_contents(QListView* list)
     }
     list->setFixedHeight(height);
     list->setMinimumWidth(rows > 0 ? list->sizeHintForColumn(0) + 2 * list->frameWidth() : 0);
+}
+
+void fit_flowing_list_to_width(QListView* list, int width)
+{
+    const QAbstractItemModel* model = list->model();
+    const int rows = model ? model->rowCount(list->rootIndex()) : 0;
+    const int room = width - 2 * list->frameWidth();
+    const int spacing = list->spacing();
+    // The items laid out as the list lays them: along a row while they fit, then on the next.
+    int x = spacing;
+    int row_height = 0;
+    int height = spacing;
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QSize item = list->sizeHintForIndex(model->index(row, list->modelColumn(), list->rootIndex()));
+        widest = std::max(widest, item.width());
+        if (x > spacing && x + item.width() > room) {
+            height += row_height + spacing;
+            x = spacing;
+            row_height = 0;
+        }
+        x += item.width() + spacing;
+        row_height = std::max(row_height, item.height());
+    }
+    if (rows > 0)
+        height += row_height + spacing;
+    list->setFixedHeight(rows > 0 ? height + 2 * list->frameWidth() : 0);
+    list->setMinimumWidth(rows > 0 ? widest + 2 * (list->frameWidth() + spacing) : 0);
 }

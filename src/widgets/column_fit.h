@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
 
 class QHeaderView;
@@ -12,19 +14,45 @@ class QTreeView;
 // width left over; with too little room the view scrolls sideways rather than cut a column.
 void fit_columns_with_stretch(QHeaderView* header, int stretch);
 
-// Every column as wide as its contents and its title (and the header's minimum section size), all
-// of them in sight: when together they need more room than the view has, the header's minimum
-// gives way first, then the `yielding` text columns, the widest first and never below their
-// titles (the sort arrow's room counted on the sorted column only, where alone it shows), so that
-// figures and each row's buttons keep their whole width. The `stretch` column, when given, takes
-// the room left over (else the header's last section may). Columns of fixed size, or sized to
-// their contents by the header, keep their own sizing. Sized again whenever the view changes
-// width or its sort column; call again after each fill.
-void fit_columns_in_view(QTableView* table, const QList<int>& yielding, int stretch = -1);
+// How far a column of fit_columns_in_view gives way: down to its title, or no further than the
+// lead of each of its texts, the part before what a text adds in brackets or after an arrow
+// ("INV-00040" of "INV-00040 (EUR)", "Partially Paid" of "Partially Paid (Overdue) ← PO000012"),
+// shown whole with an ellipsis after it: what the lead says is what its row is read by, what
+// follows is said again elsewhere (the amounts' sign, the cell's colour) or in its tool tip.
+enum class GivesWay { ToTitle, ToLead };
 
-// The outer width a table needs to show every column at its contents and the `stretch` column
-// at `stretch_width`, for a dialog to open wide enough for its grid.
-int table_width_for_contents(const QTableView* table, int stretch, int stretch_width);
+struct YieldingColumn {
+    YieldingColumn(int column, GivesWay down_to = GivesWay::ToTitle) : column(column), down_to(down_to) {}
+    int column;
+    GivesWay down_to;
+};
+
+// Every column as wide as its contents and its title (and the header's minimum section size
+// unless a `stretch` column takes the room left over; a column of buttons only as wide as its
+// rows' buttons), all of them in sight: when together they need more room than the view has, the
+// header's minimum gives way first, then the `yielding` text columns one after another in the
+// order given, each as far as it may (see GivesWay; never below its title, the sort arrow's room
+// counted on the sorted column only, where alone it shows) before the next gives anything. The
+// columns not listed never give way: figures, dates, each row's buttons, and a status (listed at
+// most to its lead); list the names last. The `stretch` column, when given, takes the room left
+// over (else the header's last section may). Columns of fixed size, or sized to their contents by
+// the header, keep their own sizing. Sized again whenever the view changes width or its sort
+// column; call again after each fill.
+void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch = -1);
+
+// A column no row shows anything in (a list's paper clips while no document has a file) takes no
+// room beside the names: hidden until a fill shows something in it. Call after each fill, before
+// fitting the columns.
+void hide_column_while_empty(QTableView* table, int column);
+
+// The outer width a table needs to show every column at its contents and title, the columns of
+// `given` at the widths given there: for a dialog to open wide enough for its grid, or a page to
+// choose a layout where a table's names show whole.
+int table_width_for_contents(const QTableView* table, const QHash<int, int>& given);
+
+// The width a column of `table` needs to show each of `texts` whole in the table's font, as the
+// table measures a cell: for texts of rows the table does not show now (a filtered list).
+int column_width_for_texts(const QTableView* table, const QStringList& texts);
 
 // The listed columns of a tree as wide as their widest cell in any row, the rows of closed
 // branches included (a tree measures only the rows it shows), and never narrower than their
@@ -35,3 +63,8 @@ void fit_tree_columns(QTreeView* tree, const QList<int>& columns);
 // A short list shown whole: exactly as tall as its rows and at least as wide as its widest row,
 // so it neither scrolls nor elides a name. Call again after refilling it.
 void fit_list_to_contents(QListView* list);
+
+// A short list whose items flow along its width row after row (left to right, wrapping) shown
+// whole at `width`: exactly as tall as its rows of items there, and never narrower than its widest
+// item. Call again after refilling it and when its width changes.
+void fit_flowing_list_to_width(QListView* list, int width);

@@ -21,7 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,6 +148,43 @@ TEST_F(ChartOfAccountsPageTest, CategoryNamesAreShownWhole)
     for (QListWidget* list : {drive(page()).pl_list(), drive(page()).bs_list()}) {
         ASSERT_GT(list->count(), 0);
         EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    }
+}
+
+// Beside the table the categories leave a narrow page too little room for the account names: there
+// they stand above it, flowing along its width, and every name and type reads whole; a wide page
+// keeps them beside it. The lists show every category whole either way.
+TEST_F(ChartOfAccountsPageTest, CategoriesStandAboveTheTableWhereBesideItTheNamesWouldBeCut)
+{
+    // The font a Linux desktop gives the program, as on a 1024-wide screen.
+    page().setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    const QTableView* table = drive(page()).accounts_table();
+    const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&page(), QPoint(0, 0)), widget->size()); };
+    for (const int width : {1000, 1600}) {
+        SCOPED_TRACE(width);
+        page().resize(width, 800);
+        page().show();
+        QCoreApplication::processEvents();
+        const bool above = width == 1000;
+        for (QListWidget* list : {drive(page()).pl_list(), drive(page()).bs_list()}) {
+            ASSERT_GT(list->count(), 0);
+            if (above)
+                EXPECT_LE(place(list).bottom(), place(table).top());
+            else
+                EXPECT_LE(place(list).right(), place(table).left());
+            for (int row = 0; row < list->count(); ++row) {
+                SCOPED_TRACE(list->item(row)->text().toStdString());
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row))));
+            }
+        }
+        for (const int column : {1, 3}) {
+            int widest = 0;
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                widest = std::max(widest, testing_support::cell_text_width(table, table->model()->index(row, column)));
+            EXPECT_GE(table->columnWidth(column), widest) << column;
+        }
+        const QHeaderView* header = table->horizontalHeader();
+        EXPECT_LE(header->sectionViewportPosition(kActions) + header->sectionSize(kActions), table->viewport()->width());
     }
 }
 

@@ -145,7 +145,8 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_TRUE(drive(page->purchase_orders_tab()).po_table()->isSortingEnabled());
     page->load_purchase_orders();
     EXPECT_TRUE(drive(page->purchase_orders_tab()).po_table()->isSortingEnabled()) << "still after a load";
-    EXPECT_TRUE(drive(page->debit_notes_tab()).debit_notes_table()->horizontalHeader()->stretchLastSection());
+    EXPECT_FALSE(drive(page->debit_notes_tab()).debit_notes_table()->horizontalHeader()->stretchLastSection())
+        << "the room left over goes to the supplier, not to the buttons";
     EXPECT_EQ(drive(page->archives_tab()).archives_table()->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
     EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(5)->text(),
               QStringLiteral("Deleted Date"));

@@ -2,13 +2,19 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStringList>
+#include <QStyle>
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace testing_support {
 
@@ -103,6 +109,24 @@ inline int title_width(const QTableView* table, int column)
     const int width = header->sectionSizeHint(column);
     header->setSortIndicatorShown(true);
     return width;
+}
+
+// What a cell needs to show `text` whole: the text in the cell's own font (the table's, unless
+// the model gives one) to the next whole pixel (a text a fraction wider than its room is cut),
+// the margins the style keeps either side of it, and the grid line.
+inline int cell_text_width(const QTableView* table, const QModelIndex& index, const QString& text)
+{
+    const QVariant own = index.data(Qt::FontRole);
+    const QFont font = own.isValid() ? own.value<QFont>().resolve(table->font()) : table->font();
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int advance = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    return advance + 2 * margin + (table->showGrid() ? 1 : 0);
+}
+
+// What a cell needs to show its own text whole.
+inline int cell_text_width(const QTableView* table, const QModelIndex& index)
+{
+    return cell_text_width(table, index, index.data().toString());
 }
 
 // A shown list's "S/No" column follows its title and numbers: never narrower than "S/No" or its

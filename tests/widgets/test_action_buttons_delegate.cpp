@@ -96,3 +96,25 @@ TEST(ActionButtonsDelegate, AHiddenButtonIgnoresClicksAndTheOthersKeepTheirPlace
     EXPECT_EQ(clicks.at(1).at(0).toModelIndex().row(), 1);
     EXPECT_EQ(clicks.at(1).at(1).toInt(), 0);
 }
+
+// A button hidden after the last one a row shows needs no room: the column is as wide as the
+// buttons its rows show, and widens once a row shows the hidden one.
+TEST(ActionButtonsDelegate, AColumnIsAsWideAsTheButtonsItsRowsShow)
+{
+    QTableWidget table(2, 1);
+    auto* actions = new ActionButtonsDelegate({{"Preview"}, {"Mark as Sent", "#27ae60"}}, &table);
+    table.setItemDelegateForColumn(0, actions);
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = new QTableWidgetItem;
+        cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, false});
+        table.setItem(row, 0, cell);
+    }
+    const QRect cell(0, 0, 400, 30);
+    table.resizeColumnsToContents();
+    EXPECT_GE(table.columnWidth(0), actions->button_rect(cell, 0).right());
+    EXPECT_LT(table.columnWidth(0), actions->button_rect(cell, 1).right()) << "no room for the hidden Mark as Sent";
+
+    table.item(1, 0)->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, true});
+    table.resizeColumnsToContents();
+    EXPECT_GE(table.columnWidth(0), actions->button_rect(cell, 1).right());
+}

@@ -79,20 +79,26 @@ QString title_of(const QTableView* table, int column)
     return table->model()->headerData(column, Qt::Horizontal).toString();
 }
 
+// Each column's width and its title's need, for a failure to show where the room went.
+std::string column_widths(const QTableView* table)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    QString widths = QStringLiteral("room %1:").arg(table->viewport()->width());
+    for (int column = 0; column < header->count(); ++column)
+        widths += QStringLiteral(" %1 %2/%3")
+                      .arg(title_of(table, column))
+                      .arg(header->sectionSize(column))
+                      .arg(testing_support::title_width(table, column));
+    return widths.toStdString();
+}
+
 // Every titled column of a shown table wide enough for its title, and all of it inside the
 // viewport; a list numbered by "S/No" shows no second row number beside it.
 void expect_columns_in_sight(const QTableView* table)
 {
     const QHeaderView* header = table->horizontalHeader();
     const int room = table->viewport()->width();
-    // Each column's width and its title's need, for a failure to show where the room went.
-    QString widths = QStringLiteral("room %1:").arg(room);
-    for (int column = 0; column < header->count(); ++column)
-        widths += QStringLiteral(" %1 %2/%3")
-                      .arg(title_of(table, column))
-                      .arg(header->sectionSize(column))
-                      .arg(testing_support::title_width(table, column));
-    SCOPED_TRACE(widths.toStdString());
+    SCOPED_TRACE(column_widths(table));
     for (int column = 0; column < header->count(); ++column) {
         const QString title = title_of(table, column);
         if (header->isSectionHidden(column) || title.isEmpty())
@@ -263,6 +269,17 @@ void show_tabs(QWidget* page, const QStringList& titles)
     }
 }
 
+// Shows the page of the id and, one level after another, its tabs of these titles.
+BasePage* show_list(MainWindow& window, const char* page_id, const QStringList& tabs)
+{
+    window.show_page(QString::fromLatin1(page_id));
+    auto* page = window.pages.get<BasePage>(QString::fromLatin1(page_id));
+    if (page)
+        show_tabs(page, tabs);
+    QApplication::processEvents();
+    return page;
+}
+
 class ScreenSizesTest : public ::testing::Test {
 protected:
     // One demo book for the suite, copied into each test's own data folder.
@@ -356,11 +373,8 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         for (const auto& list : lists) {
             SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
-            window->show_page(QString::fromLatin1(list.page));
-            auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
+            BasePage* page = show_list(*window, list.page, list.tabs);
             ASSERT_NE(page, nullptr);
-            show_tabs(page, list.tabs);
-            QApplication::processEvents();
             if (auto* chart = qobject_cast<ChartOfAccountsPage*>(page)) {
                 for (QListWidget* categories : {drive(*chart).pl_list(), drive(*chart).bs_list()})
                     expect_reachable(categories);
@@ -374,6 +388,147 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             }
             QApplication::processEvents();
             expect_tables_in_sight(page);
+        }
+    }
+}
+
+// A text as a column cut to its lead shows it: up to what it adds in brackets or after an arrow,
+// then an ellipsis.
+QString lead_of(const QString& text)
+{
+    int end = text.size();
+    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
+        const int at = text.indexOf(mark);
+        if (at > 0)
+            end = std::min(end, at);
+    }
+    return end < text.size() ? text.left(end) + QChar(0x2026) : text;
+}
+
+// What a column needs to show each of its rows' texts as `shown` turns them, with the text that
+// needs the most.
+std::pair<int, QString> widest_need(const QTableView* table, int column,
+                                    const std::function<QString(const QString&)>& shown)
+{
+    std::pair<int, QString> widest{0, QString()};
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex cell = table->model()->index(row, column);
+        const QString text = cell.data().toString();
+        const int need = testing_support::cell_text_width(table, cell, shown(text));
+        if (need > widest.first)
+            widest = {need, text};
+    }
+    return widest;
+}
+
+// Where the room runs short the columns that give way are the ones a list can spare: at 1024x768
+// (maximised) and at 1280x800 the chart's account names and types and the invoices', credit and
+// debit notes' statuses read whole, an invoice number at least up to its last digit (its currency
+// code may go: the amounts' sign says it too), the other lists' statuses up to what they add (an
+// overdue mark, the document an estimate or order became), every list's last column ends inside
+// its viewport and no column of buttons is wider than its rows' buttons (or its title) need. The
+// party's name reads whole at 1280x800; at 1024x768 it is the last to give way: cut only with
+// every other column at its own need and all the room left over its.
+TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
+{
+    const Screen screens[] = {{"1024x768", QRect(0, 0, 1024, 768), true}, kScreens[0]};
+    const struct {
+        const char* page;
+        QStringList tabs;
+        QStringList whole;  // the titles of the columns that read whole
+        QStringList leads;  // the titles of the columns whose texts read whole up to what they add
+        QString name;       // the title of the column that gives way last
+    } lists[] = {
+        {"coa", {}, {"Name", "Type"}, {}, {}},
+        {"sales", {"Customers"}, {}, {}, {}},
+        {"sales", {"Invoices"}, {"Status"}, {"Invoice #"}, "Customer"},
+        {"sales", {"Estimates"}, {}, {"Status"}, "Customer"},
+        {"sales", {"Credit Notes"}, {"Status"}, {}, "Customer"},
+        {"purchase", {"Suppliers"}, {}, {}, {}},
+        {"purchase", {"Bills"}, {}, {"Status"}, "Supplier"},
+        {"purchase", {"Purchase Orders"}, {}, {"Status"}, "Supplier"},
+        {"purchase", {"Debit Notes"}, {"Status"}, {}, "Supplier"},
+        {"inventory", {"Products"}, {}, {}, {}},
+    };
+    const auto as_is = [](const QString& text) { return text; };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const std::unique_ptr<MainWindow> window = open_window(screen);
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
+            BasePage* page = show_list(*window, list.page, list.tabs);
+            ASSERT_NE(page, nullptr);
+            const QTableView* table = nullptr;
+            for (const QTableView* shown : page->findChildren<QTableView*>()) {
+                if (shown->isVisible() && shown->model())
+                    table = shown;
+            }
+            ASSERT_NE(table, nullptr);
+            const QAbstractItemModel* model = table->model();
+            ASSERT_GT(model->rowCount(), 0);
+            SCOPED_TRACE(column_widths(table));
+            const QHeaderView* header = table->horizontalHeader();
+            // QTableView hides the public measure of QAbstractItemView.
+            const QAbstractItemView* view = table;
+            int last = -1;
+            bool name_cut = false;
+            bool others_at_their_need = true;
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                last = column;
+                const QString title = title_of(table, column);
+                SCOPED_TRACE(title.toStdString());
+                if (list.whole.contains(title)) {
+                    const std::pair<int, QString> widest = widest_need(table, column, as_is);
+                    EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
+                }
+                if (list.leads.contains(title)) {
+                    const std::pair<int, QString> widest = widest_need(table, column, lead_of);
+                    EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
+                }
+                if (title == list.name) {
+                    const std::pair<int, QString> widest = widest_need(table, column, as_is);
+                    name_cut = table->columnWidth(column) < widest.first;
+                    if (screen.area.width() >= 1280) {
+                        EXPECT_FALSE(name_cut) << widest.second.toStdString();
+                    }
+                } else if (header->sectionResizeMode(column) != QHeaderView::Fixed) {
+                    const int need =
+                        std::max(view->sizeHintForColumn(column), testing_support::title_width(table, column));
+                    others_at_their_need = others_at_their_need && table->columnWidth(column) <= need;
+                }
+                const auto* actions = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
+                if (!actions)
+                    continue;
+                // The room each row's buttons take, with the margin kept before the first on
+                // either side, and the grid line.
+                int needed = testing_support::title_width(table, column);
+                const QRect cell(0, 0, table->columnWidth(column), table->rowHeight(0));
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QModelIndex index = model->index(row, column);
+                    int start = -1;
+                    int end = 0;
+                    for (int button = 0; button < actions->button_count(); ++button) {
+                        if (!ActionButtonsDelegate::is_visible(index, button))
+                            continue;
+                        const QRect drawn = actions->button_rect(cell, button, index);
+                        start = start < 0 ? drawn.left() : start;
+                        end = drawn.right() + 1;
+                    }
+                    if (start >= 0)
+                        needed = std::max(needed, end + start + (table->showGrid() ? 1 : 0));
+                }
+                EXPECT_LE(table->columnWidth(column), needed);
+            }
+            ASSERT_GE(last, 0);
+            const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
+            EXPECT_LE(right, table->viewport()->width());
+            if (name_cut) {
+                SCOPED_TRACE(list.name.toStdString() + " cut");
+                EXPECT_TRUE(others_at_their_need);
+                EXPECT_EQ(right, table->viewport()->width());
+            }
         }
     }
 }

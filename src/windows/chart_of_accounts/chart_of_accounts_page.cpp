@@ -13,6 +13,8 @@
 #include "widgets/flow_layout.h"
 #include "windows/page_style.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -184,18 +186,101 @@ void ChartOfAccountsPage::init_ui()
 
     layout->addLayout(_header_row());
     layout->addLayout(_search_row());
-    auto* body = new QHBoxLayout;
+    categories_body = new QBoxLayout(QBoxLayout::LeftToRight);
     categories_area = new QScrollArea;
     categories_area->setWidgetResizable(true);
     categories_area->setFrameShape(QFrame::NoFrame);
     categories_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     categories_area->setWidget(_category_panel());
-    // The scroll bar a short window needs takes its room from the gap beside the table, which
-    // keeps its width; without one the gap looks as wide as ever.
-    body->setSpacing(std::max(0, 15 - _scroll_bar_room()));
-    body->addWidget(categories_area);
-    body->addLayout(_accounts_column(), 1);
-    layout->addLayout(body, 1);
+    categories_body->addWidget(categories_area);
+    categories_body->addLayout(_accounts_column(), 1);
+    layout->addLayout(categories_body, 1);
+}
+
+void ChartOfAccountsPage::resizeEvent(QResizeEvent* event)
+{
+    BasePage::resizeEvent(event);
+    _place_categories();
+}
+
+void ChartOfAccountsPage::changeEvent(QEvent* event)
+{
+    BasePage::changeEvent(event);
+    // A zoom changes every width the choice rests on, once the children have the new font.
+    if (event->type() == QEvent::FontChange) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                table_width_for_names = _table_width_for_names();
+                _place_categories();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ChartOfAccountsPage::_place_categories()
+{
+    if (!categories_body || !layout())
+        return;
+    QWidget* panel = categories_area->widget();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    // Beside the table the panel is as wide as its widest category; the scroll bar a short window
+    // needs takes its room from the gap beside the table, which keeps its width.
+    const int beside_gap = std::max(0, 15 - _scroll_bar_room());
+    const int panel_width = std::max(pl_list->minimumWidth(), bs_list->minimumWidth());
+    const int beside_width = std::max(panel->minimumSizeHint().width(), panel_width) + _scroll_bar_room();
+    const bool beside = room >= beside_width + beside_gap + table_width_for_names;
+    for (QListWidget* list : {pl_list, bs_list}) {
+        list->setFlow(beside ? QListView::TopToBottom : QListView::LeftToRight);
+        list->setWrapping(!beside);
+        list->setResizeMode(beside ? QListView::Fixed : QListView::Adjust);
+    }
+    if (beside) {
+        categories_body->setDirection(QBoxLayout::LeftToRight);
+        categories_body->setSpacing(beside_gap);
+        for (QListWidget* list : {pl_list, bs_list})
+            fit_list_to_contents(list);
+        panel->setMaximumWidth(beside_width - _scroll_bar_room());
+        categories_area->setMinimumHeight(0);
+        categories_area->setMaximumHeight(QWIDGETSIZE_MAX);
+        categories_area->setFixedWidth(beside_width);
+        return;
+    }
+    // Above the table the categories flow along the page's width and take at most half the
+    // height below the search; a taller panel scrolls.
+    categories_body->setDirection(QBoxLayout::TopToBottom);
+    categories_body->setSpacing(10);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    categories_area->setMinimumWidth(0);
+    categories_area->setMaximumWidth(QWIDGETSIZE_MAX);
+    const int below_search = categories_body->geometry().height();
+    const auto flow_at = [&](int width) {
+        for (QListWidget* list : {pl_list, bs_list})
+            fit_flowing_list_to_width(list, width);
+        return panel->sizeHint().height();
+    };
+    int panel_height = flow_at(room);
+    const int half = below_search > 0 ? below_search / 2 : panel_height;
+    if (panel_height > half)
+        panel_height = flow_at(room - _scroll_bar_room());
+    categories_area->setFixedHeight(std::min(panel_height, half));
+}
+
+int ChartOfAccountsPage::_table_width_for_names() const
+{
+    QStringList names;
+    QStringList types;
+    for (const Account& account : all_accounts) {
+        names << account.name;
+        types << account.type;
+    }
+    const QHeaderView* header = accounts_table->horizontalHeader();
+    return table_width_for_contents(
+        accounts_table,
+        {{NameColumn, std::max(column_width_for_texts(accounts_table, names), header->sectionSizeHint(NameColumn))},
+         {TypeColumn, std::max(column_width_for_texts(accounts_table, types), header->sectionSizeHint(TypeColumn))},
+         {CategoryColumn, header->sectionSizeHint(CategoryColumn)}});
 }
 
 // The title and the buttons, which wrap onto a second row rather than squeeze the title.
@@ -290,8 +375,9 @@ QVBoxLayout* ChartOfAccountsPage::_accounts_column()
             else
                 edit_account(account);
         });
-    accounts_table->horizontalHeader()->setStretchLastSection(true);
     accounts_table->verticalHeader()->setVisible(false);
+    // A text cut short shows its letters up to the cut, not only its first whole words.
+    accounts_table->setWordWrap(false);
     right->addWidget(accounts_table);
     return right;
 }
@@ -305,6 +391,8 @@ void ChartOfAccountsPage::load_accounts()
     currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();
+    table_width_for_names = _table_width_for_names();
+    _place_categories();
     const bool any = !all_accounts.isEmpty();
     export_btn->setEnabled(any);
     export_pdf_btn->setEnabled(any);
@@ -340,10 +428,6 @@ void ChartOfAccountsPage::_fill_category_list(QListWidget* list,
     }
     // The panel shows both lists whole, without scrolling or eliding a category.
     fit_list_to_contents(list);
-    QWidget* panel = categories_area->widget();
-    const int panel_width = panel->minimumSizeHint().width();
-    panel->setMaximumWidth(panel_width);
-    categories_area->setFixedWidth(panel_width + _scroll_bar_room());
 }
 
 int ChartOfAccountsPage::_scroll_bar_room() const
@@ -388,9 +472,10 @@ void ChartOfAccountsPage::filter_accounts()
 void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
 {
     accounts_model->set_accounts(accounts, *this);
-    // Where the room runs out, long names and categories are cut short (their tool tips hold them
-    // whole), so that the buttons stay in sight beside the category panel.
-    fit_columns_in_view(accounts_table, {NameColumn, CategoryColumn, ParentColumn, TypeColumn});
+    // Where the room runs out the category (the panel beside names it too) and the parent are cut
+    // short first, the type and the name last (their tool tips hold them whole): the buttons stay
+    // in sight, and the name takes any room left over.
+    fit_columns_in_view(accounts_table, {CategoryColumn, ParentColumn, TypeColumn, NameColumn}, NameColumn);
     accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
 }
 

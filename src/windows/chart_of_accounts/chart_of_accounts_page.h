@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,10 @@ public:
     QString selected_category;
 
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void init_ui();
     QHBoxLayout* _header_row();
@@ -82,6 +87,12 @@ private:
     void _fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries);
     // The width of the category panel's vertical scroll bar.
     int _scroll_bar_room() const;
+    // The category panel beside the table where the table still shows every account's name and
+    // type whole there, else above it, the categories flowing along its width.
+    void _place_categories();
+    // The table's width with every account's name and type whole, the category at its title (the
+    // panel names it too) and the other columns at their contents.
+    int _table_width_for_names() const;
     void _show_category_selection();
     // Hands the rows of the CSV, PDF and print to `hand_over`; tells the user when there are
     // none, and shows a failure to read them.
@@ -95,6 +106,10 @@ private:
     QListWidget* bs_list = nullptr;
     // Holds the category panel; it scrolls when a short window cannot show both lists whole.
     QScrollArea* categories_area = nullptr;
+    // The category panel and the table, side by side or one above the other.
+    QBoxLayout* categories_body = nullptr;
+    // _table_width_for_names, measured at each load and zoom rather than at each resize.
+    int table_width_for_names = 0;
     QTableView* accounts_table = nullptr;
     ChartAccountsModel* accounts_model = nullptr;
     QLabel* accounts_count_label = nullptr;

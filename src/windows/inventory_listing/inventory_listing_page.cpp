@@ -205,9 +205,9 @@ void InventoryListingPage::_load_items(ItemKind kind)
         return;
     }
     _model_of(kind)->set_items(std::move(items), symbol);
-    // The texts give way first where the room runs out: the price and each row's buttons stay in
-    // sight, and the buttons' column takes what is left over.
-    fit_columns_in_view(_table_of(kind), {DescriptionColumn, NameColumn, AccountColumn}, ActionsColumn);
+    // Where the room runs out the description gives way first, then the account, the name last:
+    // the price and each row's buttons stay in sight, and the description takes any room left over.
+    fit_columns_in_view(_table_of(kind), {DescriptionColumn, AccountColumn, NameColumn}, DescriptionColumn);
 }
 
 void InventoryListingPage::show_add_product_dialog(const std::optional<Item>& product)

@@ -127,9 +127,10 @@ void BillsTab::_build_bills_table(QVBoxLayout* layout)
     // No sort arrow until a header is clicked: the arrow would sit under the select-all box.
     bills_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     bills_table->setSortingEnabled(true);
-    bills_table->horizontalHeader()->setStretchLastSection(true);
     // "S/No" numbers the rows already.
     bills_table->verticalHeader()->hide();
+    // A text cut short shows its letters up to the cut, not only its first whole words.
+    bills_table->setWordWrap(false);
     bills_table->setItemDelegateForColumn(BillListModel::Tick, new TickBoxDelegate(bills_table));
     auto* actions = new ActionButtonsDelegate({{QStringLiteral("Preview"), QStringLiteral("#3498db")}}, bills_table);
     bills_table->setItemDelegateForColumn(BillListModel::Actions, actions);
@@ -284,8 +285,12 @@ void BillsTab::_display_filtered_bills(const QVector<int>& positions)
     QHeaderView* header = bills_table->horizontalHeader();
     header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
     bills_table->setColumnWidth(BillListModel::Tick, 30);
-    // The supplier and the status give way first where the room runs out: "Preview" stays in sight.
-    fit_columns_in_view(bills_table, {BillListModel::Supplier, BillListModel::Status});
+    // Where the room runs out the status gives way first, no further than the status itself (what
+    // it adds, an overdue mark or the order's number, may go), then the supplier: the figures and
+    // "Preview" stay in sight, and the supplier takes any room left over.
+    hide_column_while_empty(bills_table, BillListModel::Attachment);
+    fit_columns_in_view(bills_table, {{BillListModel::Status, GivesWay::ToLead}, BillListModel::Supplier},
+                        BillListModel::Supplier);
     _place_bill_select_all_checkbox_later();
 }
 

@@ -133,8 +133,9 @@ void DebitNotesTab::load_debit_notes()
         console::print(QStringLiteral("Error loading debit notes: ") + error_text(error));
     }
     debit_note_model->set_notes(std::move(notes));
-    // The supplier and the status give way first where the room runs out: the buttons stay in sight.
-    fit_columns_in_view(debit_notes_table, {Supplier, Status});
+    // Where the room runs out the supplier gives way, the status never: the figures and the
+    // buttons stay in sight, and the supplier takes any room left over.
+    fit_columns_in_view(debit_notes_table, {Supplier}, Supplier);
 }
 
 void DebitNotesTab::_act(const purchase::DebitNoteRow& note, int button)

@@ -146,8 +146,11 @@ void PurchaseOrdersTab::load_purchase_orders()
         console::print(QStringLiteral("Error loading purchase orders: ") + error_text(error));
     }
     po_model->set_orders(std::move(orders));
-    // The supplier and the status give way first where the room runs out: the buttons stay in sight.
-    fit_columns_in_view(po_table, {Supplier, Status});
+    // Where the room runs out the status gives way first, no further than the status itself (the
+    // bill it became may go), then the supplier: the figures and the buttons stay in sight, and
+    // the supplier takes any room left over.
+    hide_column_while_empty(po_table, Attachment);
+    fit_columns_in_view(po_table, {{Status, GivesWay::ToLead}, Supplier}, Supplier);
 }
 
 void PurchaseOrdersTab::_act(const purchase::PurchaseOrderRow& order, int button)

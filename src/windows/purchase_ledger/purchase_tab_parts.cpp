@@ -12,9 +12,10 @@ QTableView* document_list_table()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
-    table->horizontalHeader()->setStretchLastSection(true);
     // "S/No" numbers the rows already.
     table->verticalHeader()->hide();
+    // A text cut short shows its letters up to the cut, not only its first whole words.
+    table->setWordWrap(false);
     measure_few_rows(table);
     return table;
 }

@@ -207,9 +207,9 @@ void CreditNotesTab::apply_credit_note_filters()
                                                                   enable_filters_checkbox->isChecked(),
                                                                   date_from->text(), date_to->text()),
                                    list_currency_symbols(*page.db));
-    // The customer and the status give way first where the room runs out: the buttons stay in
-    // sight, and the actions take what is left over.
-    fit_columns_in_view(document_table, {Customer, Status}, Actions);
+    // Where the room runs out the customer gives way, the status never: the figures and the
+    // buttons stay in sight, and the customer takes any room left over.
+    fit_columns_in_view(document_table, {Customer}, Customer);
     update_cn_running_total();
 }
 

@@ -173,9 +173,11 @@ void EstimatesTab::apply_estimate_filters()
                                                             enable_filters_checkbox->isChecked(), date_from->text(),
                                                             date_to->text()),
                                 list_currency_symbols(*page.db));
-    // The customer and the status give way first where the room runs out: the buttons stay in
-    // sight, and the actions take what is left over.
-    fit_columns_in_view(document_table, {Customer, Status}, Actions);
+    // Where the room runs out the status gives way first, no further than the status itself (the
+    // invoice it became may go), then the customer: the figures and the buttons stay in sight,
+    // and the customer takes any room left over.
+    hide_column_while_empty(document_table, Attachment);
+    fit_columns_in_view(document_table, {{Status, GivesWay::ToLead}, Customer}, Customer);
     update_estimate_running_total();
 }
 

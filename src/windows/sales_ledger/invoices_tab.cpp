@@ -132,6 +132,8 @@ void InvoicesTab::_build_invoices_table(QVBoxLayout* layout)
     invoices_table = new QTableView;
     // "S/No" numbers the rows.
     invoices_table->verticalHeader()->hide();
+    // A text cut short shows its letters up to the cut, not only its first whole words.
+    invoices_table->setWordWrap(false);
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     invoice_model = new InvoiceListModel(selected_invoices, this);
@@ -174,7 +176,6 @@ void InvoicesTab::_build_invoices_table(QVBoxLayout* layout)
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
     header->resizeSection(InvoiceListModel::Tick, 20);
-    header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     measure_few_rows(invoices_table);
     layout->addWidget(invoices_table);
 }
@@ -339,10 +340,15 @@ void InvoicesTab::clear_invoice_filters()
 void InvoicesTab::_display_filtered_invoices(const QVector<int>& positions)
 {
     invoice_model->set_invoices(all_invoices, positions, CurrencySymbols(*page.db), home_currency(*page.db));
-    // The customer and the status give way first where the room runs out: the buttons stay in
-    // sight, and the actions take what is left over.
-    fit_columns_in_view(invoices_table, {InvoiceListModel::Customer, InvoiceListModel::Status},
-                        InvoiceListModel::Actions);
+    // Where the room runs out a foreign number's currency code gives way first (the amounts show
+    // the currency), then what a status adds (the estimate it came from), the customer last: the
+    // digits, the status, the figures and the buttons stay in sight, and the customer takes any
+    // room left over.
+    fit_columns_in_view(invoices_table,
+                        {{InvoiceListModel::Number, GivesWay::ToLead},
+                         {InvoiceListModel::Status, GivesWay::ToLead},
+                         InvoiceListModel::Customer},
+                        InvoiceListModel::Customer);
     update_bulk_action_visibility();
     update_select_all_checkbox();
     QTimer::singleShot(100, this, [this] {

@@ -66,6 +66,8 @@ SalesDocumentListTab::SalesDocumentListTab(const QString& add_text, const QStrin
     document_table = new QTableView;
     document_table->setAlternatingRowColors(true);
     document_table->verticalHeader()->hide();
+    // A text cut short shows its letters up to the cut, not only its first whole words.
+    document_table->setWordWrap(false);
     measure_few_rows(document_table);
     layout->addWidget(document_table);
 }

@@ -121,7 +121,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
             return (columns_.serial_follows_record ? position(index.row()) : index.row()) + 1;
         break;
     case Number:
-        if (role == Qt::DisplayRole) {
+        // Its tool tip holds a foreign number whole where its column gives way its currency code.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             const bool foreign = columns_.currency_after_foreign_number && !is_home_currency(row.currency, home_);
             return foreign ? QString(row.number + QStringLiteral(" (") + row.currency + QLatin1Char(')')) : row.number;
         }

@@ -381,7 +381,7 @@ int LineGrid::width_for_contents() const
         const FittedLineEdit* field = _cells(row).description;
         description = std::max({description, field->sizeHint().width(), field->width_for(field->text())});
     }
-    return table_width_for_contents(this, columns_[Description], description);
+    return table_width_for_contents(this, {{columns_[Description], description}});
 }
 
 std::optional<trade::LineItem> LineGrid::picked_item(int row) const

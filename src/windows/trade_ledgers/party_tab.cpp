@@ -150,8 +150,6 @@ PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(
     measure_few_rows(table);
     if (look.compact_actions)
         make_table_responsive(table);
-    else
-        table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table);
 }
 
@@ -167,8 +165,9 @@ void PartyTab::filter()
     const QString symbol = look.reg.has_credit_limit ? home_currency_symbol(db) : QString();
     const bool locked = look.is_reserved && !look.reserved_edit_allowed(db);
     model->set_parties(trade::parties_matching(all_parties, search_input->text()), symbol, look.is_reserved, locked);
-    // Name, contact and e-mail give way first where the room runs out: the buttons stay in sight.
-    fit_columns_in_view(table, {1, 2, 3});
+    // Where the room runs out the e-mail gives way first, then the contact, the name last: the
+    // buttons stay in sight, and the name takes any room left over.
+    fit_columns_in_view(table, {3, 2, 1}, 1);
     emit rows_shown(model->rowCount() > 0);
 }
 

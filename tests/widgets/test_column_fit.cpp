@@ -1,0 +1,132 @@
+#include "widgets/column_fit.h"
+
+#include "support/table_cells.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+enum Column { Name, Note, Amount, Clip };
+
+// A list of one long name, one long note and an amount, and a clip column with nothing in it.
+class ColumnFitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.setHorizontalHeaderLabels({"Name", "Note", "Amount", "Clip"});
+        model.appendRow({new QStandardItem("Accumulated Depreciation - Computer Equipment"),
+                         new QStandardItem("Delivered to the second floor office"), new QStandardItem("£1,234.56"),
+                         new QStandardItem});
+        table.setModel(&model);
+        table.verticalHeader()->hide();
+        // No header minimum widening the short columns: the widths compared are the contents'.
+        table.horizontalHeader()->setMinimumSectionSize(1);
+        table.show();
+    }
+
+    // The column's contents or its title, whichever is wider.
+    int needed(int column) const
+    {
+        const QAbstractItemView* view = &table;
+        return std::max(view->sizeHintForColumn(column), table.horizontalHeader()->sectionSizeHint(column));
+    }
+    int title(int column) const { return table.horizontalHeader()->sectionSizeHint(column); }
+
+    // The table as wide as a viewport of `room` pixels, fitted with the note giving way first (as
+    // far as `note` lets it) and the name taking what is left over.
+    void fit_in(int room, GivesWay note = GivesWay::ToTitle)
+    {
+        table.resize(room + 2 * table.frameWidth(), 200);
+        QApplication::processEvents();
+        ASSERT_EQ(table.viewport()->width(), room);
+        fit_columns_in_view(&table, {{Note, note}, Name}, Name);
+    }
+
+    QStandardItemModel model;
+    QTableView table;
+};
+
+TEST_F(ColumnFitTest, TheEmptyColumnIsHiddenUntilARowShowsSomethingInIt)
+{
+    hide_column_while_empty(&table, Clip);
+    EXPECT_TRUE(table.isColumnHidden(Clip));
+    model.item(0, Clip)->setText("📎");
+    hide_column_while_empty(&table, Clip);
+    EXPECT_FALSE(table.isColumnHidden(Clip));
+}
+
+// Short of room the yielding columns give way one after another in their order, each down to its
+// title before the next gives anything; with room to spare the stretch column takes it all.
+TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOver)
+{
+    hide_column_while_empty(&table, Clip);
+    const int all = needed(Name) + needed(Note) + needed(Amount);
+    const int note_slack = needed(Note) - title(Note);
+    ASSERT_GT(note_slack, 40);
+    const struct {
+        const char* what;
+        int room;
+        int name;
+        int note;
+    } cases[] = {
+        {"room to spare", all + 40, needed(Name) + 40, needed(Note)},
+        {"the note gives way", all - 30, needed(Name), needed(Note) - 30},
+        {"the note at its title, then the name", all - note_slack - 20, needed(Name) - 20, title(Note)},
+    };
+    for (const auto& fit : cases) {
+        SCOPED_TRACE(fit.what);
+        fit_in(fit.room);
+        EXPECT_EQ(table.columnWidth(Name), fit.name);
+        EXPECT_EQ(table.columnWidth(Note), fit.note);
+        EXPECT_EQ(table.columnWidth(Amount), needed(Amount)) << "the amount keeps its whole width";
+    }
+}
+
+// A column giving way to its leads loses what its texts add in brackets or after an arrow, and
+// keeps each lead whole with an ellipsis after it; the name gives way after it. A text that adds
+// nothing is a lead whole.
+TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
+{
+    hide_column_while_empty(&table, Clip);
+    const struct {
+        const char* what;
+        QStringList notes;
+        QString lead;  // the widest lead, as a cut note shows it
+    } lists[] = {
+        {"a code in brackets", {"INV-00040 (EUR)", "INV-00003"}, QStringLiteral("INV-00040…")},
+        {"an overdue mark and an order", {"Partially Paid (Overdue) ← PO000012", "Overdue"},
+         QStringLiteral("Partially Paid…")},
+        {"an invoice after an arrow", {"Converted → INV-00012", "Accepted"}, QStringLiteral("Converted…")},
+        {"a text that adds nothing, wider than a cut one", {"INV-1 (Euro area currency)", "INV-000000012"},
+         QStringLiteral("INV-000000012")},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        model.item(0, Note)->setText(list.notes.at(0));
+        model.appendRow({new QStandardItem("Short"), new QStandardItem(list.notes.at(1)), new QStandardItem("£1.00"),
+                         new QStandardItem});
+        const QModelIndex note = model.index(0, Note);
+        const int lead = std::max(testing_support::cell_text_width(&table, note, list.lead), title(Note));
+        const int all = needed(Name) + needed(Note) + needed(Amount);
+        ASSERT_GT(needed(Note) - lead, 10);
+
+        fit_in(all - 10, GivesWay::ToLead);
+        EXPECT_EQ(table.columnWidth(Note), needed(Note) - 10) << "what the note adds gives way first";
+        EXPECT_EQ(table.columnWidth(Name), needed(Name));
+
+        fit_in(all - (needed(Note) - lead) - 20, GivesWay::ToLead);
+        EXPECT_EQ(table.columnWidth(Note), lead) << "the lead stays whole";
+        EXPECT_EQ(table.columnWidth(Name), needed(Name) - 20) << "then the name gives way";
+        EXPECT_EQ(table.columnWidth(Amount), needed(Amount));
+        model.removeRow(1);
+    }
+}
+
+}  // namespace
