@@ -27,7 +27,7 @@ const QString kEuroCode = QStringLiteral("5040");
 // A pounds current account, a euro account (5040) and a dollar account (5030); the rates of
 // March are 0.85 to the euro and 0.80 to the dollar.
 class OlderTransferFiguresTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         book.add_account(kEuroCode, "Euro Account", "Bank & Cash");

@@ -387,14 +387,14 @@ QString contested_line_reason(const TransferLegs::Journal& journal, const QVecto
                           "re-enter the transfer in Banking.");
 }
 
-// A journal none of whose legs has a line, on a foreign bank whose register cannot be valued.
-QString unknown_value_reason(const TransferLegs::Journal& journal, const QString& code, int line,
-                             const TransferLegs& legs)
+// A journal none of whose legs has a line, on foreign banks whose registers cannot be valued:
+// each bank's code with the line there no transfer journal's figure proves.
+QString unknown_value_reason(const TransferLegs::Journal& journal, const QStringList& banks)
 {
-    return journal_named(journal) + QStringLiteral("none of its bank lines is found, but ") + code +
-           QStringLiteral(" cannot be checked against its register: no transfer journal's figure proves its line (") +
-           legs.shown_line(line) +
-           QStringLiteral("), which may be this journal's at a rate stored since. Give that line its own nominal "
+    return journal_named(journal) + QStringLiteral("none of its bank lines is found, but ") +
+           banks.join(QStringLiteral("; ")) +
+           QStringLiteral(" cannot be checked against its register: no transfer journal's figure proves that line, "
+                          "which may be this journal's at a rate stored since. Give such a line its own nominal "
                           "code in Banking if it is no transfer's, then run this repair again.");
 }
 
@@ -496,13 +496,14 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferL
             reason = standing_line_reason(journal, shown_lines(standing, legs));
         } else {
             // A bank whose register cannot be valued cannot say the journal is missing there.
+            QStringList unknown;
             for (const int leg : qAsConst(missing)) {
                 const int line = legs.line_of_unknown_value(leg);
-                if (line >= 0) {
-                    reason = unknown_value_reason(journal, legs.legs.at(leg).code, line, legs);
-                    break;
-                }
+                if (line >= 0)
+                    unknown << legs.legs.at(leg).code + QStringLiteral(" (") + legs.shown_line(line) + QLatin1Char(')');
             }
+            if (!unknown.isEmpty())
+                reason = unknown_value_reason(journal, unknown);
             if (reason.isEmpty() && held.size() == missing.size())
                 continue;
             for (const int leg : qAsConst(missing)) {
