@@ -170,8 +170,9 @@ BENCHMARK(BM_VerifySystemStatements)->Iterations(1);
 // The orphan search on an older book whose transfers (state.range(0) of them) carry no links, a
 // twentieth of them without their lines: three amounts over a year, all described alike, between
 // the current, the savings and a euro account, so that each leg has hundreds or thousands of
-// lines of its figure. Besides the time, the process's peak memory above what it held before the
-// search ("peak_mib_more"): both must grow with the book, not with the square of its lines.
+// lines of its figure. Besides the time, the process's peak memory while the search ran
+// ("peak_mib", the book's pages read included) and above what it held before it
+// ("peak_mib_more"): both must grow with the book, not with the square of its lines.
 void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -207,15 +208,18 @@ void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
                                    "ELSE round(amount * 0.85, 2) END, '5001' FROM t WHERE i % 20 <> 0");
     scope.commit();
     reports::RepairSearch found;
+    double peak = 0.0;
     double peak_more = 0.0;
     for (auto _ : state) {
         const double before = bench_book::resident_memory_mib();
         bench_book::reset_peak_memory();
         found = reports::find_orphan_interbank_journals(*db);
+        peak = std::max(peak, bench_book::peak_memory_mib());
         peak_more = std::max(peak_more, bench_book::peak_memory_mib() - before);
     }
     state.counters["orphans"] = found.ids.size();
     state.counters["left_alone"] = found.refused.size();
+    state.counters["peak_mib"] = peak;
     state.counters["peak_mib_more"] = peak_more;
 }
 BENCHMARK(BM_OrphanSearchUnlinkedTransfers)->Arg(2000)->Arg(16000)->Apply(timed);
