@@ -93,9 +93,11 @@ public:
         ASSERT_TRUE(rates.manual_override_rate("EUR", euro_rate, date).success);
         ASSERT_TRUE(rates.manual_override_rate("USD", dollar_rate, date).success);
     }
+    // Empty for a journal that is gone.
     QString reference_of(qint64 journal)
     {
-        return book.db().query("SELECT reference FROM journal_entries WHERE id = ?", {journal}).first().value("reference").toString();
+        const Records rows = book.db().query("SELECT reference FROM journal_entries WHERE id = ?", {journal});
+        return rows.isEmpty() ? QString() : rows.first().value("reference").toString();
     }
     bool journal_exists(qint64 journal)
     {
