@@ -16,6 +16,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -165,9 +167,12 @@ void BM_VerifySystemStatements(benchmark::State& state)
 }
 BENCHMARK(BM_VerifySystemStatements)->Iterations(1);
 
-// The orphan search on an older book whose 3,000 transfers carry no links, a twentieth of them
-// without their lines: three amounts over a year, all described alike, between the current, the
-// savings and a euro account, so that each leg has hundreds of lines that fit it.
+// The orphan search on an older book whose transfers (state.range(0) of them) carry no links, a
+// twentieth of them without their lines: three amounts over a year, all described alike, between
+// the current, the savings and a euro account, so that each leg has hundreds or thousands of
+// lines of its figure. Besides the time, the process's peak memory while the search ran
+// ("peak_mib", the book's pages read included) and above what it held before it
+// ("peak_mib_more"): both must grow with the book, not with the square of its lines.
 void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -183,9 +188,9 @@ void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
     // Transfer i: kind i % 3 (current to savings, current to euros, euros to current), 100, 55 or
     // 20 of the sending currency; the journal in pounds at 0.85 to the euro.
     const QString transfers = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000), "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1), "
         "t AS (SELECT i, i % 3 AS kind, CASE (i / 3) % 3 WHEN 0 THEN 100.0 WHEN 1 THEN 55.0 ELSE 20.0 END AS amount, "
-        "date('2025-01-01', '+' || (i % 365) || ' days') AS day FROM n) ");
+        "date('2025-01-01', '+' || (i % 365) || ' days') AS day FROM n) ").arg(state.range(0));
     db->execute(transfers + "INSERT INTO journal_entries (entry_date, reference, description) "
                             "SELECT day, printf('TRF-U%05d', i), 'Sweep' FROM t");
     const QString journal = " FROM t JOIN journal_entries e ON e.reference = printf('TRF-U%05d', t.i)";
@@ -203,12 +208,21 @@ void BM_OrphanSearchUnlinkedTransfers(benchmark::State& state)
                                    "ELSE round(amount * 0.85, 2) END, '5001' FROM t WHERE i % 20 <> 0");
     scope.commit();
     reports::RepairSearch found;
-    for (auto _ : state)
+    double peak = 0.0;
+    double peak_more = 0.0;
+    for (auto _ : state) {
+        const double before = bench_book::resident_memory_mib();
+        bench_book::reset_peak_memory();
         found = reports::find_orphan_interbank_journals(*db);
+        peak = std::max(peak, bench_book::peak_memory_mib());
+        peak_more = std::max(peak_more, bench_book::peak_memory_mib() - before);
+    }
     state.counters["orphans"] = found.ids.size();
     state.counters["left_alone"] = found.refused.size();
+    state.counters["peak_mib"] = peak;
+    state.counters["peak_mib_more"] = peak_more;
 }
-BENCHMARK(BM_OrphanSearchUnlinkedTransfers)->Apply(timed);
+BENCHMARK(BM_OrphanSearchUnlinkedTransfers)->Arg(2000)->Arg(16000)->Apply(timed);
 
 }  // namespace
 

@@ -117,7 +117,7 @@ int matching_kind(const Group& group, const QString& code, bool money_in, qint64
     int equals = 0;
     for (int k = 0; k < group.kinds.size(); ++k) {
         const LineKind& kind = group.kinds.at(k);
-        if (kind.code == code && (kind.amount > 0) == money_in && std::llabs(kind.home - figure) <= slack) {
+        if (kind.code == code && (kind.amount > 0) == money_in && figure_proves(figure, kind.home, slack)) {
             equal = k;
             ++equals;
         }
@@ -298,7 +298,7 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
         // Worked out only where a journal may take the lines.
         for (LineKind& kind : group.kinds) {
             const QString& currency = accounts.value(kind.account).currency;
-            kind.home = std::llabs(pennies(converter.convert(std::fabs(kind.stored), currency, group.date)));
+            kind.home = std::llabs(posted_pennies(converter, kind.stored, currency, group.date));
         }
         pair_group(group, bank_codes, foreign_codes, links);
         step.advance(++done);
@@ -365,6 +365,13 @@ QString json_ids(const QVector<qint64>& ids)
 }
 
 }  // namespace
+
+qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString& currency, const QString& date)
+{
+    return pennies(converter.convert(amount, currency, date));
+}
+
+bool figure_proves(qint64 figure, qint64 posted, qint64 slack) { return std::llabs(figure - posted) <= slack; }
 
 bool journal_proves_line(const QHash<QString, double>& bank_figures, const QString& line_code, double line_amount)
 {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+class CurrencyConverter;
 class DatabaseService;
 class OpeningProgress;
 class SqliteConnection;
@@ -49,6 +50,16 @@ bool transfers_were_linked(DatabaseService& db);
 // Takes the mark away, as a version before links left the book: the next opening reads its
 // unlinked transfer lines.
 void link_at_next_opening(DatabaseService& db);
+
+// What a transfer posts for a line of `amount` in `currency` dated `date`: the amount at that day's
+// stored rate, in pennies of the home currency, signed as the line.
+qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString& currency, const QString& date);
+
+// Whether a journal's figure on a line's bank (pennies, debit positive) proves the line worth
+// `posted` pennies at a rate of the day: equal, or at most `slack` pennies either way (a penny
+// where both sides of a transfer were converted and rounded on their own). The one test of a
+// figure for a line: the pass below and the orphan repair's both use it.
+bool figure_proves(qint64 figure, qint64 posted, qint64 slack);
 
 // A line's link is trusted only where the journal it names is a transfer of the line's banks: its
 // figures credit one bank account's chart code and debit another's, and the line's own bank's is

@@ -469,7 +469,16 @@ TEST_F(VerificationTest, TheOverallLineCountsEveryCheckTheReportShowsFailing)
         {"   ⚠ Could not verify Sales Ledger: locked", [](auto& r) { r.debtors_error = "locked"; }},
         {"   ✗ 5010: GL=£1.00, Trans=£0.00", [](auto& r) { r.banking_issues << "5010: GL=£1.00, Trans=£0.00"; }},
         {"   ⚠ Could not verify Banking: locked", [](auto& r) { r.banking_error = "locked"; }},
-        {"   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)", [](auto& r) { r.orphans_left_alone = 1; }},
+        {"   ⚠ 5040: cannot be checked: no transfer journal's figure proves its line (Euro, 10/03/2025, \"T\", "
+         "-100.00 EUR)",
+         [](auto& r) {
+             r.banking_unchecked << "5040: cannot be checked: no transfer journal's figure proves its line (Euro, "
+                                    "10/03/2025, \"T\", -100.00 EUR)";
+         }},
+        {"   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)",
+         [](auto& r) { r.orphan_transfer_journals = {7}; }},
+        {"   ⚠ Orphan interbank journals the repair leaves alone: 1\n      → TRF-1 (10/03/2025): why",
+         [](auto& r) { r.orphans_left_alone << "TRF-1 (10/03/2025): why"; }},
     };
     const QString good_text = reports::verification_report_text(good);
     ASSERT_TRUE(good_text.contains("OVERALL: ✓ SYSTEM INTEGRITY GOOD")) << good_text.toStdString();
@@ -699,7 +708,12 @@ TEST_F(LinkedTransferVerificationTest, ALinkedTransferThatLostOneLineIsLeftAlone
     ASSERT_EQ(found.refused.size(), 1);
     EXPECT_TRUE(found.refused.first().contains(" (10/03/2025): the bank transaction of its line on 5010 still exists"))
         << found.refused.first().toStdString();
-    EXPECT_EQ(offered(verify()), QStringList({"Fix Orphan Interbank Journals"}));
+    // The report lists it, and offers no repair that would delete nothing.
+    const reports::VerificationRecord record = verify();
+    EXPECT_TRUE(offered(record).isEmpty()) << offered(record).join("; ").toStdString();
+    EXPECT_EQ(record.orphans_left_alone, found.refused);
+    EXPECT_TRUE(reports::verification_report_text(record).contains(
+        "   ⚠ Orphan interbank journals the repair leaves alone: 1\n      → " + found.refused.first()));
 }
 
 // An earlier version's book: three transfers of 10/03/2025 described "Twin", A and B from the
@@ -921,9 +935,10 @@ TEST_F(OlderTransferRepairTest, MovedLinesStayWithTheNearestJournalAndTheOneWith
 }
 
 // Both lines of a transfer to euros are gone; the euro account's one line that day is a deposit
-// of another figure and text, which posts nothing as it has no code. The journal is not deleted
-// while the euro ledger is not short of its figure, and the answer names the deposit; once the
-// deposit has its own code, the journal is the orphan it is.
+// of another figure and text, which posts nothing as it has no code. No journal's figure proves
+// it, so the euro account cannot be checked while a journal there lacks its line: the journal is
+// not deleted, and the answer names the deposit; once the deposit has its own code, the journal
+// is the orphan it is.
 TEST_F(OlderTransferRepairTest, ARefusalNamesTheLineThatMayBeTheJournalsAndNotATransferLine)
 {
     const OlderTransfer transfer = older_transfer(bank, euros, 100.0, "To euros", "1.1765");
@@ -940,7 +955,8 @@ TEST_F(OlderTransferRepairTest, ARefusalNamesTheLineThatMayBeTheJournalsAndNotAT
     EXPECT_TRUE(reason.contains("Euros, 10/03/2025, \"Cash deposit\", 50.00 EUR")) << reason.toStdString();
     EXPECT_FALSE(reason.contains("still exists")) << reason.toStdString();
     EXPECT_TRUE(reports::no_orphan_interbank_journals_message(found.closed, found.refused).text.contains(reason));
-    EXPECT_EQ(verify().orphan_count(), 1);
+    EXPECT_EQ(verify().orphan_count(), 0);
+    EXPECT_EQ(verify().orphans_left_alone, found.refused);
 
     reports::fix_missing_bank_nominal_codes(book.db());
     EXPECT_EQ(nominal(deposit), "2045");
@@ -1008,9 +1024,11 @@ TEST_F(OlderTransferRepairTest, ALinkToAJournalThatIsNoTransferOfTheLinesBanksCo
 
 // Books an earlier version could leave behind: transfers with or without charges, without their
 // links, some lines or journals deleted since, journals described otherwise or dated a day later,
-// lines moved days away, line amounts changed. Whatever the repair deletes, no bank ends further
-// from its register than it was, and a journal goes while a line of its own figure on a pounds
-// account stands only when a journal kept has a leg of that figure there to take it.
+// lines moved days away, line amounts changed, a day's euro rate stored again since. The
+// verification offers the repair exactly when it deletes something, and counts what it deletes.
+// Whatever the repair deletes, no bank ends further from its register than it was, and a journal
+// goes while a line of its own figure on a pounds account stands only when a journal kept has a
+// leg of that figure there to take it.
 TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
 {
     PurchaseBook book;
@@ -1085,13 +1103,25 @@ TEST(OrphanRepairOnGeneratedBooks, NoBankEndsFurtherFromItsRegister)
             if (pick(4) != 0)
                 book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE " + its_lines, journal);
         }
+        // The rate of 11/03 fetched later, in some books: it differs from what the transfers took.
+        book.db().execute("DELETE FROM exchange_rates WHERE effective_date <> '2025-03-01'");
+        if (pick(3) == 0)
+            book.add_rate("EUR", "2025-03-11", 0.90);
         writing.commit();
         QHash<QString, double> before;
         for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
             before.insert(agreement.code, agreement.difference());
 
+        const reports::VerificationRecord record = reports::verify_system(book.db(), kFrom, kTo);
         const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
-        deleted += reports::delete_orphan_interbank_journals(book.db(), found).done;
+        EXPECT_EQ(record.orphan_transfer_journals, found.ids);
+        bool offered = false;
+        for (const reports::VerificationRepairButton& button : reports::verification_repairs(record))
+            offered = offered || button.repair == reports::VerificationRepair::FixOrphanInterbank;
+        EXPECT_EQ(offered, !found.ids.isEmpty());
+        const int done = reports::delete_orphan_interbank_journals(book.db(), found).done;
+        EXPECT_EQ(done, found.ids.size());
+        deleted += done;
 
         for (const reports::BankAgreement& agreement : reports::bank_agreement(book.db()))
             EXPECT_LE(std::fabs(agreement.difference()), std::fabs(before.value(agreement.code)) + 1e-6)

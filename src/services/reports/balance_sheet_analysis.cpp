@@ -134,7 +134,8 @@ BalanceSheetAnalysis analyse_balance_sheet(DatabaseService& db, const BalanceShe
                           analysis.unbalanced_journals.append({row.text(0), row.text(1), row.real(2), row.real(3)});
                       });
         const RepairSearch orphans = find_orphan_interbank_journals(db);
-        analysis.orphan_transfer_journals = !orphans.ids.isEmpty() || !orphans.refused.isEmpty();
+        // Offered only where the repair will delete something.
+        analysis.orphan_transfer_journals = !orphans.ids.isEmpty();
     }
     return analysis;
 }

@@ -14,7 +14,9 @@
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_journal.h"
 #include "services/reports/bank_agreement.h"
+#include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
+#include "services/reports/transfer_legs.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
@@ -29,9 +31,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
-#include <queue>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace reports {
@@ -331,140 +331,6 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
 
 namespace {
 
-// Pennies, so that figures equal to the penny compare alike.
-qint64 pennies(double amount) { return std::llround(amount * 100.0); }
-
-// Days apart of two stored dates; far apart when either is not a date.
-int days_apart(qint64 day, qint64 other)
-{
-    constexpr qint64 kFar = 1000000;
-    return day == 0 || other == 0 ? static_cast<int>(kFar) : static_cast<int>(std::min(kFar, std::llabs(day - other)));
-}
-
-qint64 day_of(const QString& date)
-{
-    const QDate day = QDate::fromString(date, Qt::ISODate);
-    return day.isValid() ? day.toJulianDay() : 0;
-}
-
-struct OrphanSearchAccount {
-    QString name;
-    QString code;      // trimmed
-    QString currency;  // the home currency's code when it names none
-    bool home = true;
-};
-
-// A bank line that stands for a transfer's leg or could: one linked to its transfer's journal, or
-// an inter-bank line (nominal 5001 or none) without a link the repair trusts.
-struct TransferLine {
-    qint64 id = 0;
-    qint64 account = 0;
-    QString code;  // its bank's chart code, trimmed
-    QString date;
-    qint64 day = 0;
-    QString description;  // trimmed
-    double amount = 0.0;  // in its bank's currency
-    qint64 at_own_rate = 0;  // in pennies of the home currency at its day's rate
-    bool linked = false;  // its trusted link names its journal
-    bool taken = false;  // given to a journal's leg
-};
-
-// A line that fits a leg, packed so that fits order as they are given out: nearest in days first,
-// then one of the journal's text, then one of the leg's figure, then the first line written (the
-// lines are read in id order).
-struct LegFit {
-    quint64 key = 0;
-
-    static LegFit of(int line, int days, bool other_text, bool other_figure)
-    {
-        return {(static_cast<quint64>(days) << 34) | (static_cast<quint64>(other_text) << 33) |
-                (static_cast<quint64>(other_figure) << 32) | static_cast<quint32>(line)};
-    }
-    int line() const { return static_cast<int>(key & 0xffffffffu); }
-    int days() const { return static_cast<int>(key >> 34); }
-    bool other_text() const { return ((key >> 33) & 1u) != 0; }
-    bool other_figure() const { return ((key >> 32) & 1u) != 0; }
-    bool operator<(const LegFit& other) const { return key < other.key; }
-};
-
-// A transfer journal's figure on one bank's chart code: debit less credit, in the home currency.
-struct JournalLeg {
-    QString code;  // trimmed
-    double figure = 0.0;
-    int line = -1;  // the line given to it; -1 for none
-    std::vector<LegFit> fits;  // nearest first
-    size_t next = 0;  // the first of `fits` that may still be free
-};
-
-struct TransferJournal {
-    qint64 id = 0;
-    QString date;
-    qint64 day = 0;
-    QString description;  // trimmed
-    QString reference;
-    QVector<JournalLeg> legs;
-    QVector<int> own_lines;  // the lines whose link to it is trusted
-};
-
-QString direction_key(const QString& code, bool money_in)
-{
-    return code + QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
-}
-
-// The journals of `ids` (a query of journal ids) with their legs on the banks' chart codes, in id
-// order; a journal without such a leg is left out.
-QVector<TransferJournal> journals_with_bank_legs(DatabaseService& db, const QString& ids)
-{
-    QVector<TransferJournal> journals;
-    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, TRIM(l.account_code), "
-                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.reference "
-                                 "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                 "WHERE e.id IN (") +
-                      ids +
-                      QStringLiteral(") AND TRIM(l.account_code) IN "
-                                     "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
-                                     "ORDER BY e.id, l.id"),
-                  {}, [&](const RowView& row) {
-                      if (journals.isEmpty() || journals.last().id != row.integer(0)) {
-                          TransferJournal journal;
-                          journal.id = row.integer(0);
-                          journal.date = row.text(1);
-                          journal.description = row.text(2).trimmed();
-                          journal.reference = row.text(5);
-                          journals.append(journal);
-                      }
-                      QVector<JournalLeg>& legs = journals.last().legs;
-                      const QString code = row.text(3);
-                      const auto leg = std::find_if(legs.begin(), legs.end(),
-                                                    [&](const JournalLeg& l) { return l.code == code; });
-                      if (leg == legs.end()) {
-                          JournalLeg added;
-                          added.code = code;
-                          added.figure = row.real(4);
-                          legs.append(added);
-                      } else {
-                          leg->figure += row.real(4);
-                      }
-                  });
-    for (TransferJournal& journal : journals)
-        journal.legs.erase(std::remove_if(journal.legs.begin(), journal.legs.end(),
-                                          [](const JournalLeg& leg) { return std::fabs(leg.figure) < 0.001; }),
-                           journal.legs.end());
-    return journals;
-}
-
-// Whether a line's link names a transfer of its banks (ledger/transfer_linking.h); a journal no
-// longer there is none.
-bool is_transfer_of_line(const TransferJournal* journal, const TransferLine& line)
-{
-    if (!journal)
-        return false;
-    QHash<QString, double> bank_figures;
-    for (const JournalLeg& leg : journal->legs)
-        bank_figures.insert(leg.code, leg.figure);
-    return transfer_linking::journal_proves_line(bank_figures, line.code, line.amount);
-}
-
 // Whether the bank's ledger is off its register in the leg's direction by at least the leg's
 // figure (give or take the banking check's 0.02): deleting the journal then brings it no further
 // from its register.
@@ -475,31 +341,21 @@ bool ledger_off_by(double difference, double figure)
            std::fabs(figure) <= std::fabs(difference) + kTolerance;
 }
 
-// A line as an answer names it: its bank, date, text and amount.
-QString shown_line(const TransferLine& line, const QHash<qint64, OrphanSearchAccount>& accounts)
-{
-    const OrphanSearchAccount account = accounts.value(line.account);
-    return account.name + QStringLiteral(", ") + shown_stored_date(line.date) + QStringLiteral(", \"") +
-           line.description + QStringLiteral("\", ") + format_amount(line.amount) + QLatin1Char(' ') +
-           account.currency;
-}
-
-QString shown_lines(const QVector<int>& indexes, const QVector<TransferLine>& lines,
-                    const QHash<qint64, OrphanSearchAccount>& accounts)
+QString shown_lines(const QVector<int>& indexes, const TransferLegs& legs)
 {
     QStringList shown;
     for (const int index : indexes)
-        shown << shown_line(lines.at(index), accounts);
+        shown << legs.shown_line(index);
     return shown.join(QStringLiteral("; "));
 }
 
-QString journal_named(const TransferJournal& journal)
+QString journal_named(const TransferLegs::Journal& journal)
 {
     return journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) + QStringLiteral("): ");
 }
 
 // A journal lines link to that lost a line.
-QString linked_left_alone_reason(const TransferJournal& journal, const QStringList& codes, const QString& lines)
+QString linked_left_alone_reason(const TransferLegs::Journal& journal, const QStringList& codes, const QString& lines)
 {
     return journal_named(journal) + QStringLiteral("the bank transaction of its line on ") +
            codes.join(QStringLiteral(", ")) + QStringLiteral(" still exists (") + lines +
@@ -507,321 +363,71 @@ QString linked_left_alone_reason(const TransferJournal& journal, const QStringLi
                           "transfer in Banking.");
 }
 
-// A journal without links some of whose legs are missing, while lines that fit the others stand.
-QString standing_line_reason(const TransferJournal& journal, const QString& lines)
+// A journal without links some of whose legs are missing, while lines its figures prove stand.
+QString standing_line_reason(const TransferLegs::Journal& journal, const QString& lines)
 {
     return journal_named(journal) + QStringLiteral("a bank line that may be its own stands (") + lines +
            QStringLiteral("), and deleting the journal would take it out of the ledger. Delete or re-enter the "
                           "transfer in Banking.");
 }
 
-// A journal none of whose legs has a line, where a bank's ledger is not short of a leg's figure
-// because a line there that fits no journal posts nothing.
-QString unposted_line_reason(const TransferJournal& journal, const QStringList& codes, const QString& lines)
+// A journal none of whose legs has a line, while its figure proves a line given to a journal of
+// another figure: the figures cannot tell which of the two the line is.
+QString contested_line_reason(const TransferLegs::Journal& journal, const QVector<int>& lines, const TransferLegs& legs)
+{
+    QStringList others;
+    for (const int line : lines) {
+        const TransferLegs::Journal& other = legs.journals.at(legs.legs.at(legs.lines.at(line).leg).journal);
+        others << other.reference + QStringLiteral(" (") + shown_stored_date(other.date) + QLatin1Char(')');
+    }
+    return journal_named(journal) + QStringLiteral("a bank line that may be its own stands (") +
+           shown_lines(lines, legs) + QStringLiteral("), and may as well be the line of ") +
+           others.join(QStringLiteral(", ")) +
+           QStringLiteral(", of another figure: the figures cannot tell which, so neither is deleted. Delete or "
+                          "re-enter the transfer in Banking.");
+}
+
+// A journal none of whose legs has a line, on foreign banks whose registers cannot be valued:
+// each bank's code with the line there no transfer journal's figure proves.
+QString unknown_value_reason(const TransferLegs::Journal& journal, const QStringList& banks)
+{
+    return journal_named(journal) + QStringLiteral("none of its bank lines is found, but ") +
+           banks.join(QStringLiteral("; ")) +
+           QStringLiteral(" cannot be checked against its register: no transfer journal's figure proves that line, "
+                          "which may be this journal's at a rate stored since. Give such a line its own nominal "
+                          "code in Banking if it is no transfer's, then run this repair again.");
+}
+
+// A journal none of whose legs has a line, where deleting it would put a bank off its register.
+QString bank_off_reason(const TransferLegs::Journal& journal, const QStringList& banks)
 {
     return journal_named(journal) + QStringLiteral("none of its bank lines is found, but deleting it would put ") +
-           codes.join(QStringLiteral(", ")) +
-           QStringLiteral(" off its register, where a line that posts nothing may be its own (") + lines +
-           QStringLiteral("). If that line is not the transfer's, give it its own nominal code in Banking, then run "
+           banks.join(QStringLiteral("; ")) +
+           QStringLiteral(". Find what else is off there (a line without a nominal code posts nothing), then run "
                           "this repair again.");
 }
 
-// Gives each unlinked journal's legs the lines that fit them, one line to one leg: first to the
-// journals whose every leg finds a line, the nearest in date (then of their text and figure)
-// first, then to the others, leg by leg, the nearest first.
-void give_out_lines(QVector<TransferJournal*>& journals, QVector<TransferLine>& lines)
+// A bank a journal's leg is on, with how far deleting the journal would put its ledger off its
+// register.
+QString bank_off_text(const QString& code, double difference, double figure, const QString& symbol)
 {
-    using Cost = std::tuple<int, int, int, qint64>;  // days, other texts, other figures, journal id
-    // What the journal's nearest free lines cost; none when a leg has none left.
-    const auto nearest_cost = [&lines](TransferJournal& journal) -> std::optional<Cost> {
-        int days = 0;
-        int texts = 0;
-        int figures = 0;
-        for (JournalLeg& leg : journal.legs) {
-            while (leg.next < leg.fits.size() && lines.at(leg.fits[leg.next].line()).taken)
-                ++leg.next;
-            if (leg.next == leg.fits.size())
-                return std::nullopt;
-            const LegFit& fit = leg.fits[leg.next];
-            days += fit.days();
-            texts += fit.other_text() ? 1 : 0;
-            figures += fit.other_figure() ? 1 : 0;
-        }
-        return Cost{days, texts, figures, journal.id};
-    };
-    using Entry = std::pair<Cost, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> complete;
-    for (int j = 0; j < journals.size(); ++j)
-        if (const std::optional<Cost> cost = nearest_cost(*journals[j]))
-            complete.push({*cost, j});
-    QVector<bool> settled(journals.size(), false);
-    while (!complete.empty()) {
-        const Entry entry = complete.top();
-        complete.pop();
-        TransferJournal& journal = *journals[entry.second];
-        const std::optional<Cost> cost = nearest_cost(journal);
-        if (!cost)
-            continue;  // another journal took a line it needed
-        if (*cost != entry.first) {
-            complete.push({*cost, entry.second});
-            continue;
-        }
-        for (JournalLeg& leg : journal.legs) {
-            leg.line = leg.fits[leg.next].line();
-            lines[leg.line].taken = true;
-        }
-        settled[entry.second] = true;
-    }
-
-    struct Offer {
-        LegFit fit;
-        qint64 journal_id;
-        JournalLeg* leg;
-    };
-    std::vector<Offer> offers;
-    for (int j = 0; j < journals.size(); ++j) {
-        if (settled.at(j))
-            continue;
-        for (JournalLeg& leg : journals[j]->legs)
-            for (size_t f = leg.next; f < leg.fits.size(); ++f)
-                if (!lines.at(leg.fits[f].line()).taken)
-                    offers.push_back({leg.fits[f], journals[j]->id, &leg});
-    }
-    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) {
-        return std::make_pair(a.fit.key, a.journal_id) < std::make_pair(b.fit.key, b.journal_id);
-    });
-    for (const Offer& offer : offers) {
-        if (offer.leg->line >= 0 || lines.at(offer.fit.line()).taken)
-            continue;
-        offer.leg->line = offer.fit.line();
-        lines[offer.fit.line()].taken = true;
-    }
-}
-
-// What the orphan search reads of the book: the bank accounts with a chart code, the transfer
-// journals (and any other a line links to) with their legs, and the lines a leg may have.
-struct TransferBook {
-    QHash<qint64, OrphanSearchAccount> accounts;
-    QVector<TransferJournal> journals;
-    QVector<TransferLine> lines;  // in id order
-};
-
-// Reads the book in a fixed number of statements. A line whose link names a transfer of its banks
-// is that journal's own; one whose link names anything else counts as a line without a link.
-TransferBook read_transfer_book(DatabaseService& db, CurrencyConverter& converter)
-{
-    TransferBook book;
-    db.query_each(QStringLiteral("SELECT id, IFNULL(name, ''), TRIM(IFNULL(coa_code, '')), TRIM(IFNULL(currency, '')) "
-                                 "FROM bank_accounts"),
-                  {}, [&](const RowView& row) {
-                      if (row.text(2).isEmpty())
-                          return;
-                      const QString currency = row.text(3);
-                      book.accounts.insert(row.integer(0), {row.text(1), row.text(2),
-                                                            currency.isEmpty() ? converter.home() : currency,
-                                                            converter.is_home(currency)});
-                  });
-    if (book.accounts.isEmpty())
-        return book;
-    book.journals = journals_with_bank_legs(
-        db, ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("TRF-")));
-
-    // The linked lines, and the inter-bank lines without a link.
-    struct ReadLine {
-        TransferLine line;
-        qint64 link = 0;
-        bool interbank = false;
-    };
-    QVector<ReadLine> read;
-    const QString columns = QStringLiteral("id, bank_account_id, transaction_date, IFNULL(description, ''), amount, "
-                                           "IFNULL(transfer_journal_id, 0), nominal_code IS NULL OR "
-                                           "TRIM(nominal_code) IN ('', '5001') FROM bank_transactions WHERE ");
-    db.query_each(QStringLiteral("SELECT ") + columns +
-                      QStringLiteral("transfer_journal_id IS NOT NULL UNION ALL SELECT ") + columns +
-                      schema::unlinked_transfer_lines_condition(),
-                  {}, [&](const RowView& row) {
-                      const auto account = book.accounts.constFind(row.integer(1));
-                      if (account == book.accounts.constEnd() || pennies(row.real(4)) == 0)
-                          return;
-                      ReadLine line;
-                      line.line.id = row.integer(0);
-                      line.line.account = row.integer(1);
-                      line.line.code = account->code;
-                      line.line.date = row.text(2);
-                      line.line.description = row.text(3).trimmed();
-                      line.line.amount = row.real(4);
-                      line.link = row.integer(5);
-                      line.interbank = row.integer(6) != 0;
-                      read.append(line);
-                  });
-    // In id order, so that of lines alike the first written goes first.
-    std::sort(read.begin(), read.end(), [](const ReadLine& a, const ReadLine& b) { return a.line.id < b.line.id; });
-
-    QHash<qint64, int> journal_at;
-    for (int j = 0; j < book.journals.size(); ++j)
-        journal_at.insert(book.journals.at(j).id, j);
-    // A link may name a journal of another reference (one typed in an older version).
-    QSet<qint64> other_journals;
-    for (const ReadLine& line : qAsConst(read))
-        if (line.link != 0 && !journal_at.contains(line.link))
-            other_journals.insert(line.link);
-    if (!other_journals.isEmpty()) {
-        const QVector<qint64> ids = other_journals.values().toVector();
-        for (const TransferJournal& journal : journals_with_bank_legs(db, id_list(ids))) {
-            journal_at.insert(journal.id, book.journals.size());
-            book.journals.append(journal);
-        }
-    }
-    for (ReadLine& read_line : read) {
-        TransferLine& line = read_line.line;
-        if (read_line.link != 0) {
-            const auto at = journal_at.constFind(read_line.link);
-            if (is_transfer_of_line(at == journal_at.constEnd() ? nullptr : &book.journals.at(*at), line)) {
-                line.linked = true;
-                book.journals[*at].own_lines.append(book.lines.size());
-                book.lines.append(line);
-                continue;
-            }
-            if (!read_line.interbank)
-                continue;
-        }
-        line.day = day_of(line.date);
-        line.at_own_rate =
-            pennies(converter.convert(line.amount, book.accounts.value(line.account).currency, line.date));
-        book.lines.append(line);
-    }
-    return book;
-}
-
-// The lines without a trusted link of one bank chart code and direction: a home-currency bank's
-// by figure, a foreign one's by currency, then by value at their day's rate, by text and by amount.
-struct ForeignLines {
-    QString currency;
-    QHash<qint64, QVector<int>> by_own_value;
-    QHash<QString, QVector<int>> by_text;
-    std::vector<std::pair<double, int>> by_amount;  // sorted
-};
-
-struct DirectionLines {
-    QVector<int> all;
-    QHash<qint64, QVector<int>> home_by_figure;
-    QVector<ForeignLines> foreign;
-};
-
-// Keyed by direction_key.
-QHash<QString, DirectionLines> open_lines_by_direction(const TransferBook& book)
-{
-    QHash<QString, DirectionLines> open;
-    for (int index = 0; index < book.lines.size(); ++index) {
-        const TransferLine& line = book.lines.at(index);
-        if (line.linked)
-            continue;
-        DirectionLines& direction = open[direction_key(line.code, line.amount > 0)];
-        direction.all.append(index);
-        const OrphanSearchAccount account = book.accounts.value(line.account);
-        if (account.home) {
-            direction.home_by_figure[pennies(line.amount)].append(index);
-            continue;
-        }
-        auto foreign = std::find_if(direction.foreign.begin(), direction.foreign.end(),
-                                    [&](const ForeignLines& f) { return f.currency == account.currency; });
-        if (foreign == direction.foreign.end()) {
-            direction.foreign.append(ForeignLines());
-            foreign = direction.foreign.end() - 1;
-            foreign->currency = account.currency;
-        }
-        foreign->by_own_value[line.at_own_rate].append(index);
-        foreign->by_text[line.description].append(index);
-        foreign->by_amount.emplace_back(line.amount, index);
-    }
-    for (DirectionLines& direction : open)
-        for (ForeignLines& foreign : direction.foreign)
-            std::sort(foreign.by_amount.begin(), foreign.by_amount.end());
-    return open;
-}
-
-// Lists, nearest first, the lines that fit each leg of the journals: lines of its bank and
-// direction, on a home-currency bank at the leg's figure to the penny, on a foreign one at that
-// figure at the day's rate (its own day's or the journal's, a penny either way) or described as the
-// journal is. Each line is looked at once per leg, through the indexes of what fits.
-void list_fitting_lines(const QVector<TransferJournal*>& journals, const QHash<QString, DirectionLines>& open,
-                        const QVector<TransferLine>& lines, CurrencyConverter& converter)
-{
-    std::vector<const JournalLeg*> considered_for(static_cast<size_t>(lines.size()), nullptr);
-    for (TransferJournal* journal : journals) {
-        for (JournalLeg& leg : journal->legs) {
-            const auto direction = open.constFind(direction_key(leg.code, leg.figure > 0));
-            if (direction == open.constEnd())
-                continue;
-            const qint64 figure = pennies(leg.figure);
-            const auto add = [&](int index, bool other_figure) {
-                const TransferLine& line = lines.at(index);
-                leg.fits.push_back(LegFit::of(index, days_apart(line.day, journal->day),
-                                              line.description != journal->description, other_figure));
-            };
-            for (const int index : direction->home_by_figure.value(figure))
-                add(index, false);
-            for (const ForeignLines& foreign : direction->foreign) {
-                // As the converter values an amount of the journal's day: unconverted without a rate.
-                const double rate = converter.rate(foreign.currency, journal->date).value_or(1.0);
-                const auto consider = [&](int index) {
-                    if (considered_for[static_cast<size_t>(index)] == &leg)
-                        return;
-                    considered_for[static_cast<size_t>(index)] = &leg;
-                    const TransferLine& line = lines.at(index);
-                    const bool of_figure = std::llabs(line.at_own_rate - figure) <= 1 ||
-                                           std::llabs(pennies(round_money(line.amount * rate)) - figure) <= 1;
-                    if (of_figure || line.description == journal->description)
-                        add(index, !of_figure);
-                };
-                for (qint64 near = figure - 1; near <= figure + 1; ++near)
-                    for (const int index : foreign.by_own_value.value(near))
-                        consider(index);
-                for (const int index : foreign.by_text.value(journal->description))
-                    consider(index);
-                if (rate <= 0.0)
-                    continue;
-                // The amounts that come to about the figure at the journal's day's rate.
-                const double low = (static_cast<double>(figure) - 2.0) / 100.0 / rate;
-                const double high = (static_cast<double>(figure) + 2.0) / 100.0 / rate;
-                for (auto at = std::lower_bound(foreign.by_amount.cbegin(), foreign.by_amount.cend(),
-                                                std::make_pair(low, -1));
-                     at != foreign.by_amount.cend() && at->first <= high; ++at)
-                    consider(at->second);
-            }
-            std::sort(leg.fits.begin(), leg.fits.end());
-        }
-    }
-}
-
-// Of the lines no journal took on the leg's bank and direction, the nearest to the journal in
-// date (the first written of equally near ones); -1 for none.
-int nearest_untaken_line(const TransferJournal& journal, const JournalLeg& leg,
-                         const QHash<QString, DirectionLines>& open, const QVector<TransferLine>& lines)
-{
-    const auto direction = open.constFind(direction_key(leg.code, leg.figure > 0));
-    if (direction == open.constEnd())
-        return -1;
-    int nearest = -1;
-    int nearest_days = 0;
-    for (const int index : direction->all) {
-        const TransferLine& line = lines.at(index);
-        const int days = days_apart(line.day, journal.day);
-        if (!line.taken && (nearest < 0 || days < nearest_days)) {
-            nearest = index;
-            nearest_days = days;
-        }
-    }
-    return nearest;
+    const QString now = std::fabs(difference) <= 0.02 + 1e-9
+                            ? QStringLiteral("it agrees with its register now")
+                            : QStringLiteral("its ledger is ") + format_money(std::fabs(difference), symbol) +
+                                  (difference > 0 ? QStringLiteral(" above") : QStringLiteral(" below")) +
+                                  QStringLiteral(" its register now");
+    return code + QStringLiteral(" off its register by ") + format_money(std::fabs(difference - figure), symbol) +
+           QStringLiteral(" (") + now + QStringLiteral(", and the journal posts ") +
+           format_money(std::fabs(figure), symbol) + QStringLiteral(" there)");
 }
 
 // How far each bank chart code's ledger is off its register: accounts sharing a code share its
 // ledger balance, counted once, against all their lines.
-QHash<QString, double> ledger_less_register(DatabaseService& db)
+QHash<QString, double> ledger_less_register(DatabaseService& db, const TransferLegs& legs)
 {
     QHash<QString, double> off;
     QHash<QString, double> ledgers;
-    for (const BankAgreement& bank : bank_agreement(db)) {
+    for (const BankAgreement& bank : bank_agreement(db, &legs)) {
         const QString code = bank.code.trimmed();
         ledgers.insert(code, bank.ledger);
         off[code] -= bank.lines;
@@ -835,101 +441,94 @@ QHash<QString, double> ledger_less_register(DatabaseService& db)
 
 RepairSearch find_orphan_interbank_journals(DatabaseService& db)
 {
-    RepairSearch found;
     CurrencyConverter converter(db);
-    TransferBook book = read_transfer_book(db, converter);
+    return find_orphan_interbank_journals(db, read_transfer_legs(db, converter));
+}
+
+RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferLegs& legs)
+{
+    RepairSearch found;
     const QString closing = latest_closing(db);
-
-    // A journal a trusted link names stands for those lines alone and is never deleted: one that
-    // lost a line is left alone while another of its lines remains, wherever that line now is.
-    QVector<TransferJournal*> unlinked;
-    for (TransferJournal& journal : book.journals) {
-        if (!journal.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive))
-            continue;
-        if (journal.own_lines.isEmpty()) {
-            journal.day = day_of(journal.date);
-            unlinked.append(&journal);
-            continue;
-        }
-        QStringList remaining;
-        bool orphaned = false;
-        for (const JournalLeg& leg : qAsConst(journal.legs)) {
-            const bool stands = std::any_of(journal.own_lines.cbegin(), journal.own_lines.cend(), [&](int index) {
-                const TransferLine& line = book.lines.at(index);
-                return line.code == leg.code && (line.amount > 0) == (leg.figure > 0);
-            });
-            if (stands)
-                remaining << leg.code;
-            else
-                orphaned = true;
-        }
-        if (!orphaned)
-            continue;
-        if (is_closed(journal.date, closing)) {
-            ++found.closed;
-            continue;
-        }
-        // A trusted link is a leg's in its direction, so some leg remains.
-        found.refused << linked_left_alone_reason(journal, remaining,
-                                                  shown_lines(journal.own_lines, book.lines, book.accounts));
-    }
-    if (unlinked.isEmpty())
-        return found;
-
-    const QHash<QString, DirectionLines> open = open_lines_by_direction(book);
-    list_fitting_lines(unlinked, open, book.lines, converter);
-    give_out_lines(unlinked, book.lines);
-
+    const QString symbol = home_report_symbol(db);
     // How far each bank's ledger is off its register, read only when a journal may have lost a
     // line; its deletions are taken off as they are decided, so no bank ends further off.
     std::optional<QHash<QString, double>> off;
-    for (TransferJournal* journal : qAsConst(unlinked)) {
+
+    for (const TransferLegs::Journal& journal : legs.journals) {
+        if (!journal.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive))
+            continue;
         QVector<int> present;
-        QVector<const JournalLeg*> missing;
-        for (const JournalLeg& leg : qAsConst(journal->legs)) {
-            if (leg.line >= 0)
-                present << leg.line;
-            else
-                missing << &leg;
-        }
+        QVector<int> missing;
+        for (const int leg : journal.legs)
+            (legs.legs.at(leg).line >= 0 ? present : missing) << leg;
         if (missing.isEmpty())
             continue;
-        if (!off)
-            off = ledger_less_register(db);
-        // Missing legs whose bank's ledger is not short of their figure: the bank still holds them.
-        QVector<const JournalLeg*> held;
-        for (const JournalLeg* leg : qAsConst(missing))
-            if (!ledger_off_by(off->value(leg->code), leg->figure))
-                held << leg;
-        if (held.size() == missing.size())
-            continue;
-        // With no line of its own left, what keeps a bank holding a leg may be a line there that
-        // fits no journal and posts nothing.
-        QVector<int> unposted;
-        QStringList unposted_codes;
-        if (present.isEmpty()) {
-            for (const JournalLeg* leg : qAsConst(held)) {
-                const int nearest = nearest_untaken_line(*journal, *leg, open, book.lines);
-                if (nearest >= 0) {
-                    unposted << nearest;
-                    unposted_codes << leg->code;
-                }
-            }
-            if (!held.isEmpty() && unposted.isEmpty())
+
+        // A journal a trusted link names stands for those lines alone and is never deleted: one
+        // that lost a line is left alone while another of its lines remains, wherever it now is.
+        if (!journal.open) {
+            if (is_closed(journal.date, closing)) {
+                ++found.closed;
                 continue;
+            }
+            QStringList remaining;
+            for (const int leg : qAsConst(present))
+                remaining << legs.legs.at(leg).code;
+            found.refused << linked_left_alone_reason(journal, remaining, shown_lines(journal.own_lines, legs));
+            continue;
         }
-        if (is_closed(journal->date, closing)) {
-            ++found.closed;
-        } else if (!present.isEmpty()) {
+
+        if (!off)
+            off = ledger_less_register(db, legs);
+        // Missing legs whose bank's ledger is not short of their figure: the bank still holds them.
+        QVector<int> held;
+        for (const int leg : qAsConst(missing))
+            if (!ledger_off_by(off->value(legs.legs.at(leg).code), legs.legs.at(leg).figure))
+                held << leg;
+        QString reason;
+        if (!present.isEmpty()) {
+            if (held.size() == missing.size())
+                continue;
             // Its journal is the only posting of that line.
-            found.refused << standing_line_reason(*journal, shown_lines(present, book.lines, book.accounts));
-        } else if (!unposted.isEmpty()) {
-            found.refused << unposted_line_reason(*journal, unposted_codes,
-                                                  shown_lines(unposted, book.lines, book.accounts));
+            QVector<int> standing;
+            for (const int leg : qAsConst(present))
+                standing << legs.legs.at(leg).line;
+            reason = standing_line_reason(journal, shown_lines(standing, legs));
         } else {
-            found.ids.append(journal->id);
-            for (const JournalLeg* leg : qAsConst(missing))
-                (*off)[leg->code] -= leg->figure;
+            // A bank whose register cannot be valued cannot say the journal is missing there.
+            QStringList unknown;
+            for (const int leg : qAsConst(missing)) {
+                const int line = legs.line_of_unknown_value(leg);
+                if (line >= 0)
+                    unknown << legs.legs.at(leg).code + QStringLiteral(" (") + legs.shown_line(line) + QLatin1Char(')');
+            }
+            if (!unknown.isEmpty())
+                reason = unknown_value_reason(journal, unknown);
+            if (reason.isEmpty() && held.size() == missing.size())
+                continue;
+            for (const int leg : qAsConst(missing)) {
+                if (!reason.isEmpty())
+                    break;
+                const QVector<int> contesting = legs.contesting_lines(leg);
+                if (!contesting.isEmpty())
+                    reason = contested_line_reason(journal, contesting, legs);
+            }
+            if (reason.isEmpty() && !held.isEmpty()) {
+                QStringList banks;
+                for (const int leg : qAsConst(held))
+                    banks << bank_off_text(legs.legs.at(leg).code, off->value(legs.legs.at(leg).code),
+                                           legs.legs.at(leg).figure, symbol);
+                reason = bank_off_reason(journal, banks);
+            }
+        }
+        if (is_closed(journal.date, closing)) {
+            ++found.closed;
+        } else if (!reason.isEmpty()) {
+            found.refused << reason;
+        } else {
+            found.ids.append(journal.id);
+            for (const int leg : qAsConst(missing))
+                (*off)[legs.legs.at(leg).code] -= legs.legs.at(leg).figure;
         }
     }
     return found;
@@ -945,9 +544,14 @@ QString orphan_interbank_question(int count)
 
 UserMessage no_orphan_interbank_journals_message(int closed, const QStringList& refused)
 {
-    const QString lead = refused.isEmpty() ? QStringLiteral("No orphan interbank journals found. Nothing to fix.")
-                                           : QStringLiteral("No orphan interbank journal can be deleted.");
-    return UserMessage::information(QStringLiteral("Fixed"), with_closed_line(lead, closed) + refused_block(refused));
+    // The title says what happened: nothing was deleted.
+    if (refused.isEmpty())
+        return UserMessage::information(
+            QStringLiteral("No Orphans"),
+            with_closed_line(QStringLiteral("No orphan interbank journals found. Nothing to fix."), closed));
+    return UserMessage::information(
+        QStringLiteral("Nothing Deleted"),
+        with_closed_line(QStringLiteral("No orphan interbank journal can be deleted."), closed) + refused_block(refused));
 }
 
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found)

@@ -14,6 +14,8 @@ class DatabaseService;
 // The searches read the book in a fixed number of statements.
 namespace reports {
 
+struct TransferLegs;
+
 // `ok` false when the repair failed as a whole (then nothing was kept) or could not start;
 // `message` is the text of the box to show afterwards, with its kind and title.
 struct RepairOutcome : ServiceResult {
@@ -46,23 +48,21 @@ struct RepairSearch {
     QStringList refused;
 };
 
-// "TRF-" journals with a line on a bank's chart code that no bank line stands for. A journal lines
-// link to stands for those lines alone and is never deleted: one that lost a line is left alone
-// with the reason while another of its lines remains. A link counts only where its journal is a
-// transfer of the line's banks (it credits one bank's chart code and debits another's, one of them
-// the line's bank in the line's direction); a line with any other link counts as unlinked.
-// The unlinked inter-bank lines (nominal 5001 or none), of any day, are given out one each to the
-// legs of the other journals that they fit: the same bank and direction, and on a home-currency
-// bank the leg's figure to the penny, on a foreign one that figure at the day's rate (the line's
-// or the journal's, a penny either way) or the journal's description. Journals whose every leg
-// finds a line take theirs first, the nearest in date first; then the others, leg by leg, the
-// nearest first. A journal goes only when none of its legs has a line and each of those banks'
-// ledgers is off its register in the leg's direction by at least the leg's figure: each deletion
-// found is taken off those differences, so after the repair no bank is further from its register,
-// and a book whose banks all equal their registers has none. Where a journal is left alone, the
-// reason names the line that may be its own (bank, date, text, amount): a line given to one of its
-// legs, or, when none is and a bank still holds a leg, the nearest line there that fits no journal.
+// "TRF-" journals with a line on a bank's chart code that no bank line stands for, the lines
+// standing for each leg as read_transfer_legs (transfer_legs.h) gives them out: a journal lines
+// link to stands for those lines alone and is never deleted (one that lost a line is left alone
+// with the reason while another of its lines remains); another is given a line only where the
+// figures prove it. A journal goes only when none of its legs has a line, no line its figures
+// prove was given to a journal of another figure (the figures could not tell the two apart), no
+// bank it is on has a line whose value is not known, and each of those banks' ledgers is off its
+// register in the leg's direction by at least the leg's figure: each deletion found is taken off
+// those differences, so after the repair no bank is further from its register, and a book whose
+// banks all equal their registers has none. Where a journal is left alone, the reason names the
+// line that may be its own by the figures, or which bank is off and by how much. What is found is
+// what the repair deletes.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
+// The same on transfer legs already read, so that the verification reads them once.
+RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferLegs& legs);
 QString orphan_interbank_question(int count);
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);
 UserMessage no_orphan_interbank_journals_message(int closed, const QStringList& refused = {});

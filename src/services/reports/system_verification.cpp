@@ -4,11 +4,13 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
 #include "services/reports/bank_agreement.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
+#include "services/reports/transfer_legs.h"
 #include "services/sales/debtors_report.h"
 #include "storage/database.h"
 
@@ -49,16 +51,20 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
 }
 
 // Each bank account's chart code against its lines up to To (bank_agreement).
-void check_banking(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
+void check_banking(DatabaseService& db, const QHash<QString, double>& balances, const TransferLegs& legs,
+                   VerificationRecord& record)
 {
     try {
-        for (const BankAgreement& bank : bank_agreement(db, balances, record.to_date)) {
-            if (!bank.agrees())
+        for (const BankAgreement& bank : bank_agreement(db, balances, record.to_date, &legs)) {
+            if (!bank.checked())
+                record.banking_unchecked << bank.code + QStringLiteral(": cannot be checked: ") + bank.unchecked;
+            else if (!bank.agrees())
                 record.banking_issues << bank.code + QStringLiteral(": GL=") + format_money(bank.ledger, record.symbol) +
                                              QStringLiteral(", Trans=") + format_money(bank.lines, record.symbol);
         }
     } catch (const std::exception& error) {
         record.banking_issues.clear();
+        record.banking_unchecked.clear();
         record.banking_error = error_text(error);
     }
 }
@@ -91,7 +97,8 @@ bool VerificationRecord::integrity_good() const
 {
     return gl_balanced() && tb_balanced() && bs_balanced() && debtors_agree() && orphaned_journal_lines == 0 &&
            missing_nominal_count == 0 && receipts_without_journal == 0 && payments_without_journal == 0 &&
-           banking_error.isEmpty() && banking_issues.isEmpty() && orphan_count() == 0;
+           banking_error.isEmpty() && banking_issues.isEmpty() && banking_unchecked.isEmpty() && orphan_count() == 0 &&
+           orphans_left_alone.isEmpty();
 }
 
 namespace {
@@ -184,10 +191,13 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
         record.balance_sheet_error = error_text(error);
     }
     check_debtors(db, balances, record);
-    check_banking(db, balances, record);
-    const RepairSearch orphans = find_orphan_interbank_journals(db);
+    // The transfer lines are read once, for the banking check and the orphan search alike.
+    CurrencyConverter converter(db);
+    const TransferLegs legs = read_transfer_legs(db, converter);
+    check_banking(db, balances, legs, record);
+    const RepairSearch orphans = find_orphan_interbank_journals(db, legs);
     record.orphan_transfer_journals = orphans.ids;
-    record.orphans_left_alone = orphans.refused.size();
+    record.orphans_left_alone = orphans.refused;
     const RepairSearch double_counted = find_double_counted_bank_lines(db);
     record.double_counted_bank_lines = double_counted.ids.size() + double_counted.refused.size();
     return record;
@@ -283,16 +293,25 @@ void add_ledger_agreement_lines(QStringList& lines, const VerificationRecord& re
                          format_money(record.debtors_calculated, symbol) + QStringLiteral(", Diff=") +
                          format_money(std::fabs(record.debtors_gl - record.debtors_calculated), symbol);
     }
-    if (!record.banking_error.isEmpty())
+    if (!record.banking_error.isEmpty()) {
         lines << kIndent + QStringLiteral("⚠ Could not verify Banking: ") + record.banking_error;
-    else if (record.banking_issues.isEmpty())
+    } else if (record.banking_issues.isEmpty() && record.banking_unchecked.isEmpty()) {
         lines << kIndent + QStringLiteral("✓ Banking balances match GL");
-    else
+    } else {
         for (const QString& issue : record.banking_issues)
             lines << kIndent + QStringLiteral("✗ ") + issue;
+        for (const QString& unchecked : record.banking_unchecked)
+            lines << kIndent + QStringLiteral("⚠ ") + unchecked;
+    }
     if (record.orphan_count() > 0)
         lines << kIndent + QStringLiteral("✗ Orphan interbank journals: ") + count_text(record.orphan_count()) +
                      QStringLiteral(" (use Fix Orphan Interbank Journals)");
+    if (!record.orphans_left_alone.isEmpty()) {
+        lines << kIndent + QStringLiteral("⚠ Orphan interbank journals the repair leaves alone: ") +
+                     count_text(record.orphans_left_alone.size());
+        for (const QString& reason : record.orphans_left_alone)
+            lines << QStringLiteral("      → ") + reason;
+    }
 }
 
 void add_cross_report_lines(QStringList& lines, const VerificationRecord& record)
@@ -344,8 +363,8 @@ QVector<VerificationRepairButton> verification_repairs(const VerificationRecord&
     if (record.double_counted_bank_lines > 0)
         buttons.append({VerificationRepair::RemoveDuplicates, QStringLiteral("Remove Duplicate Bank Transactions"),
                         QString()});
-    // Offered only where there is something to mend: on a balance sheet out of balance for
-    // another reason the repair could not help.
+    // Offered only where the repair will delete something: the journals it leaves alone are
+    // listed in the report instead.
     if (record.orphan_count() > 0)
         buttons.append({VerificationRepair::FixOrphanInterbank, QStringLiteral("Fix Orphan Interbank Journals"),
                         QStringLiteral("Delete TRF journals whose bank transaction(s) were deleted (often fixes "

@@ -53,11 +53,14 @@ struct VerificationRecord {
     double debtors_calculated = 0.0;
     QString debtors_error;
     QStringList banking_issues;
+    // Banks whose register cannot be valued, each with the reason.
+    QStringList banking_unchecked;
     QString banking_error;
+    // What the orphan repair deletes: the one search, shared with the repair.
     QVector<qint64> orphan_transfer_journals;
-    // Orphaned transfer journals the repair leaves alone, since a line that may be theirs stands.
-    int orphans_left_alone = 0;
-    int orphan_count() const { return orphan_transfer_journals.size() + orphans_left_alone; }
+    // Orphaned transfer journals the repair leaves alone, each with the reason it gives.
+    QStringList orphans_left_alone;
+    int orphan_count() const { return orphan_transfer_journals.size(); }
     // Receipt and payment bank lines the ledger counts beside their own journal.
     int double_counted_bank_lines = 0;
 
