@@ -37,6 +37,10 @@ public:
     // first (one holding a DatabaseService& must not outlive the old database), call the base,
     // then make them anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
+    // Called after set_database when the database handed over holds other books (a mode switch,
+    // a restore that replaced them), not when a store was only opened anew on the same books (a
+    // restore that was refused). A page that keeps a choice made for the old books drops it here.
+    virtual void books_replaced() {}
 
     // Every write the user starts asks this first: false, after the main window's "Access
     // Denied" warning, for a user who may not change the books. A page built without a main

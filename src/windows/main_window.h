@@ -70,9 +70,10 @@ public:
     void toggle_mode();
     // Makes `new_db` the database of the window and of every page, as a mode switch does once
     // the other database is open: pop-out windows closed, every page handed the database,
-    // branding and company name reloaded, and, with `start_session`, a new session (nobody
-    // signed in; the login asked when the database has login on). The old database is closed.
-    void adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session = true);
+    // branding and company name reloaded, and, when it holds `other_books` (a restore that
+    // replaced them), the pages told so and a new session begun (nobody signed in; the login
+    // asked when the database has login on). The old database is closed.
+    void adopt_database(std::shared_ptr<DatabaseService> new_db, bool other_books = true);
     void hard_refresh();
 
     // Chrome.
@@ -155,10 +156,11 @@ protected:
 private:
     // The page map's builder: the page of the id, added to the stack.
     BasePage* _build_page(const QString& page_id);
-    // Every page of the map gets the window's database (and its services anew).
-    void _hand_database_to_pages();
+    // Every page of the map gets the window's database (and its services anew), and is told
+    // when it holds `other_books`.
+    void _hand_database_to_pages(bool other_books);
     // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
-    void _swap_database(std::shared_ptr<DatabaseService> new_db);
+    void _swap_database(std::shared_ptr<DatabaseService> new_db, bool other_books);
     void _fit_loading_overlay();
     // What the shell itself shows of a change: the header's company name, the branding, and
     // the current page after everything changed.

@@ -88,13 +88,15 @@ void MainWindow::refresh_current_page()
     }
 }
 
-void MainWindow::_hand_database_to_pages()
+void MainWindow::_hand_database_to_pages(bool other_books)
 {
     for (const PageMap::Entry& entry : pages.entries()) {
         if (!entry.second)
             continue;
         try {
             entry.second->set_database(db);
+            if (other_books)
+                entry.second->books_replaced();
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Error updating page ") + entry.first +
                            QStringLiteral(" to the new database: ") + error_text(error));
@@ -143,25 +145,25 @@ void MainWindow::toggle_mode()
     status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper());
     header->set_demo_mode(current_mode == app_mode::demo);
     update_mode_button_text();
-    _swap_database(new_db);
+    _swap_database(new_db, true);
     session->begin_after_mode_switch(new_user);
 }
 
-void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session)
+void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool other_books)
 {
-    _swap_database(std::move(new_db));
-    if (start_session)
+    _swap_database(std::move(new_db), other_books);
+    if (other_books)
         session->begin_on_adopted_database();
 }
 
-void MainWindow::_swap_database(std::shared_ptr<DatabaseService> new_db)
+void MainWindow::_swap_database(std::shared_ptr<DatabaseService> new_db, bool other_books)
 {
     if (window_manager)
         window_manager->close_all_windows();
     if (db && db != new_db)
         db->close();
     db = std::move(new_db);
-    _hand_database_to_pages();
+    _hand_database_to_pages(other_books);
     load_software_branding();
     load_company_name();
 }
@@ -194,7 +196,7 @@ void MainWindow::hard_refresh()
             return;
         if (!current_id.isEmpty())
             show_page(current_id);
-        _hand_database_to_pages();
+        _hand_database_to_pages(false);
         for (const PageMap::Entry& entry : pages.entries()) {
             if (entry.second)
                 entry.second->refresh();

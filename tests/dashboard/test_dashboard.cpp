@@ -10,6 +10,7 @@
 #include "installation/database_opener.h"
 #include "support/database_dump.h"
 #include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
 #include "support/sales_book.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -587,6 +588,45 @@ TEST_F(DashboardBooksTest, ARestoreShowsTheFinancialYearOfTheRestoredBooks)
     EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 17/12/2026");
     EXPECT_EQ(period(page), "18/12/2025 - 17/12/2026");
     EXPECT_EQ(revenue(page), "£2,500.00");
+}
+
+// A restore the checks refuse leaves the books as they were, so the dashboard keeps the period
+// the user typed and its figures.
+TEST_F(DashboardBooksTest, ARefusedRestoreKeepsThePeriodTheUserTyped)
+{
+    QTemporaryDir elsewhere;
+    const QString not_a_database = elsewhere.filePath("notes.db");
+    testing_support::write_file(not_a_database, "these are not books");
+    write_book("bookkeeping.db", "17/12/2026", "2026-03-01", 2500, elsewhere.path());
+    {
+        const auto other = open_mode_database("bookkeeping.db", elsewhere.path());
+        other->execute("CREATE TRIGGER keep_sales AFTER INSERT ON journal_entries BEGIN SELECT 1; END");
+        other->close();
+    }
+    const BackupResult with_trigger = BackupRestoreService::backup_database(
+        QDir(elsewhere.path()).filePath("bookkeeping.db"), QDir(elsewhere.path()).filePath("backups"));
+    ASSERT_TRUE(with_trigger.success) << with_trigger.error.toStdString();
+
+    MainWindow window;
+    DashboardPage& page = dashboard(window);
+    window.show_page("dashboard");
+    choose_period(page, "01/03/2024", "30/06/2024");
+    ASSERT_EQ(revenue(page), "£1,000.00");
+
+    for (const QString& refused : {not_a_database, with_trigger.backup_path}) {
+        SCOPED_TRACE(refused.toStdString());
+        ScriptedUserInteraction ui;
+        ui.choose_open_path(refused).answer_yes();
+        window.pages.get<SettingsPage>("settings")->manual_restore();
+        ASSERT_TRUE(ui.saw(Kind::Critical, "Restore Failed")) << ui.transcript().toStdString();
+
+        EXPECT_EQ(page.db, window.db);
+        EXPECT_EQ(drive(page).year_end_btn()->text(), "YE 31/12/2024");
+        EXPECT_EQ(period(page), "01/03/2024 - 30/06/2024");
+        window.refresh_current_page();
+        EXPECT_EQ(period(page), "01/03/2024 - 30/06/2024");
+        EXPECT_EQ(revenue(page), "£1,000.00");
+    }
 }
 
 // The period stays as the user left it while the books stay: across page switches and showings.

@@ -67,7 +67,9 @@ TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     }
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    // Read from the file system's own clock, which stamps the backup: the program's may run apart.
+    testing_support::write_file(path(QStringLiteral("written_before.txt")), "now");
+    const QDateTime before = QFileInfo(path(QStringLiteral("written_before.txt"))).lastModified().addSecs(-2);
 
     FixedClock clock(kBackupTime);
     const BackupResult result = BackupRestoreService::backup_database(source, backups());

@@ -657,6 +657,7 @@ TEST_F(BillRegisterTest, WritingWhatTheSearchesFoundEqualsRepairingAtOnce)
     EXPECT_EQ(std::tie(from_found.posted, from_found.notes_moved, from_found.rebuilt_short, from_found.rebuilt_unbalanced),
               std::tie(at_once.posted, at_once.notes_moved, at_once.rebuilt_short, at_once.rebuilt_unbalanced));
     EXPECT_EQ(said_from_found, said_at_once);
-    EXPECT_EQ(testing_support::dump_database(copy), testing_support::dump_database(db()));
+    // The same rows; when each was written (created_at, updated_at) is the clock's, not the repairs'.
+    EXPECT_EQ(testing_support::book_rows(copy), testing_support::book_rows(db()));
     EXPECT_TRUE(purchase::bill_repairs_needed(*purchase::find_bill_repairs(copy))) << "four bills wait for the next load";
 }

@@ -529,6 +529,51 @@ TEST_F(SettingsPageTest, BackupNowUsesTheFolderAsShownAndRecordsItsTime)
     EXPECT_EQ(form.backup_location_input()->text(), folder);
 }
 
+// A folder chosen through "Browse..." is what the form shows until it is saved or another is
+// chosen, whatever reads the settings in between (the first loads, a refresh); books of another
+// file show their own stored folder.
+TEST_F(SettingsPageTest, AChosenBackupLocationStaysUnsavedUntilSavedOrChosenAgain)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    const QString stored = dir.filePath(QStringLiteral("stored"));
+    db().set_app_setting(QStringLiteral("backup_location"), stored);
+    page->load_backup_settings();
+    ASSERT_EQ(form.backup_location_input()->text(), stored);
+    ScriptedUserInteraction ui;
+    ui.choose_folder(chosen);
+    QTest::mouseClick(form.browse_backup_btn(), Qt::LeftButton);
+    ASSERT_EQ(form.backup_location_input()->text(), chosen);
+
+    for (QTimer* timer : form.first_load_timers())
+        fire(timer);
+    EXPECT_EQ(form.backup_location_input()->text(), chosen) << "the page's first load came later";
+    page->refresh();
+    EXPECT_EQ(form.backup_location_input()->text(), chosen);
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("backup_location")), stored);
+
+    TempDatabase other{QStringLiteral("bookkeeping_demo.db")};
+    other.db().set_app_setting(QStringLiteral("backup_location"), dir.filePath(QStringLiteral("demo")));
+    page->set_database(other.shared());
+    page->load_backup_settings();
+    EXPECT_EQ(form.backup_location_input()->text(), dir.filePath(QStringLiteral("demo")));
+    page->set_database(temp.shared());
+    page->load_backup_settings();
+    EXPECT_EQ(form.backup_location_input()->text(), chosen);
+
+    ui.cancel_folder_dialog();
+    QTest::mouseClick(form.browse_backup_btn(), Qt::LeftButton);
+    EXPECT_EQ(form.backup_location_input()->text(), chosen);
+
+    QTest::mouseClick(form.save_backup_settings_btn(), Qt::LeftButton);
+    ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Backup settings saved!")));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("backup_location")), chosen);
+    // Saved, the form shows the books' setting again, whoever changes it.
+    db().set_app_setting(QStringLiteral("backup_location"), stored);
+    page->load_backup_settings();
+    EXPECT_EQ(form.backup_location_input()->text(), stored);
+}
+
 // Books SQLite found damaged are backed up only when the user, told of the damage, asks again.
 TEST_F(SettingsPageTest, BackupNowOfDamagedBooksNamesTheDamageAndCopiesOnlyWhenAskedTo)
 {

@@ -233,11 +233,7 @@ void DashboardPage::load_company_year_end()
     current_year_end = reports::load_company_year_end(*db);
 }
 
-void DashboardPage::set_database(std::shared_ptr<DatabaseService> new_db)
-{
-    BasePage::set_database(std::move(new_db));
-    _setup_year_period();
-}
+void DashboardPage::books_replaced() { _setup_year_period(); }
 
 void DashboardPage::setup_year_period() { _setup_year_period(); }
 

@@ -38,7 +38,7 @@ public:
     void refresh() override {}
     // Other books (the other mode's, a restored backup) are shown for their own financial year:
     // a period chosen on the books left behind means nothing in them.
-    void set_database(std::shared_ptr<DatabaseService> new_db) override;
+    void books_replaced() override;
     virtual void update_summary();
     virtual void load_company_year_end();
     virtual void setup_year_period();

@@ -106,9 +106,11 @@ void BackupRestoreTab::load_backup_settings()
     if (!backup_location_input)
         return;
     try {
-        data_storage_path_input->setText(QFileInfo(page.db->db_path()).absolutePath());
+        const QString db_path = page.db->db_path();
+        data_storage_path_input->setText(QFileInfo(db_path).absolutePath());
         const backup_settings::Settings settings = backup_settings::read_settings(*page.db, packaged());
-        backup_location_input->setText(settings.location);
+        const bool chosen_here = !unsaved_location_.isEmpty() && unsaved_location_books_ == db_path;
+        backup_location_input->setText(chosen_here ? unsaved_location_ : settings.location);
         auto_backup_checkbox->setChecked(settings.auto_backup_enabled);
         const int index = backup_frequency_combo->findText(settings.frequency);
         if (index >= 0)
@@ -131,8 +133,11 @@ void BackupRestoreTab::browse_backup_location()
     const QString current = backup_location_input->text();
     const QString folder = user_interaction().ask_folder_path(this, QStringLiteral("Select Backup Location"),
                                                               current.isEmpty() ? get_app_data_dir() : current);
-    if (!folder.isEmpty())
-        backup_location_input->setText(folder);
+    if (folder.isEmpty())
+        return;
+    backup_location_input->setText(folder);
+    unsaved_location_ = folder;
+    unsaved_location_books_ = page.db->db_path();
 }
 
 void BackupRestoreTab::save_backup_settings()
@@ -153,6 +158,8 @@ void BackupRestoreTab::save_backup_settings()
                                    QStringLiteral("Failed to save backup settings:\n") + saved.error);
         return;
     }
+    if (unsaved_location_books_ == page.db->db_path())
+        unsaved_location_.clear();
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Backup settings saved!"));
     setup_auto_backup();
 }

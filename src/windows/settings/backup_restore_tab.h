@@ -54,6 +54,11 @@ private:
     // Repeats at the stored frequency while automatic backups are on; null otherwise.
     QTimer* backup_timer = nullptr;
     bool backup_timer_built_once_ = false;
+    // A folder chosen through "Browse..." and not saved yet, and the database file it was chosen
+    // for: the form shows it for those books, whatever reads their settings, until it is saved
+    // or another is chosen.
+    QString unsaved_location_;
+    QString unsaved_location_books_;
     LatestJobRunner* backup_checker = nullptr;
     // The copy being checked and what to do with it once checked, held on the window.
     std::shared_ptr<StagedBackup> checking_backup_;
