@@ -453,16 +453,26 @@ QVector<TransferJournal> journals_with_bank_legs(DatabaseService& db, const QStr
     return journals;
 }
 
-// Whether a line's link names a transfer of its banks (ledger/transfer_linking.h); a journal no
-// longer there is none.
-bool is_transfer_of_line(const TransferJournal* journal, const TransferLine& line)
+// The lines whose link the transfer linking's rule trusts (ledger/transfer_linking.h): `links`
+// holds every line that carries one, with the journal it names.
+QSet<qint64> trusted_links(const QVector<QPair<TransferLine, qint64>>& links, const QVector<TransferJournal>& journals,
+                           const QHash<qint64, OrphanSearchAccount>& accounts, CurrencyConverter& converter)
 {
-    if (!journal)
-        return false;
-    QHash<QString, double> bank_figures;
-    for (const JournalLeg& leg : journal->legs)
-        bank_figures.insert(leg.code, leg.figure);
-    return transfer_linking::journal_proves_line(bank_figures, line.code, line.amount);
+    QHash<qint64, transfer_linking::NamedJournal> named;
+    for (const TransferJournal& journal : journals) {
+        transfer_linking::NamedJournal& figures = named[journal.id];
+        figures.date = journal.date;
+        for (const JournalLeg& leg : journal.legs)
+            figures.bank_figures.insert(leg.code, leg.figure);
+    }
+    QVector<transfer_linking::LinkedLine> lines;
+    for (const auto& link : links) {
+        const TransferLine& line = link.first;
+        const OrphanSearchAccount& account = accounts.value(line.account);
+        lines.append(
+            {line.id, link.second, line.code, account.home ? QString() : account.currency, line.date, line.amount});
+    }
+    return transfer_linking::trusted_lines(lines, named, converter);
 }
 
 // Whether the bank's ledger is off its register in the leg's direction by at least the leg's
@@ -606,8 +616,8 @@ struct TransferBook {
     QVector<TransferLine> lines;  // in id order
 };
 
-// Reads the book in a fixed number of statements. A line whose link names a transfer of its banks
-// is that journal's own; one whose link names anything else counts as a line without a link.
+// Reads the book in a fixed number of statements. A line whose link the transfer linking trusts is
+// that journal's own; one whose link it does not trust counts as a line without a link.
 TransferBook read_transfer_book(DatabaseService& db, CurrencyConverter& converter)
 {
     TransferBook book;
@@ -672,11 +682,16 @@ TransferBook read_transfer_book(DatabaseService& db, CurrencyConverter& converte
             book.journals.append(journal);
         }
     }
+    QVector<QPair<TransferLine, qint64>> links;
+    for (const ReadLine& read_line : qAsConst(read))
+        if (read_line.link != 0)
+            links.append({read_line.line, read_line.link});
+    const QSet<qint64> trusted = trusted_links(links, book.journals, book.accounts, converter);
     for (ReadLine& read_line : read) {
         TransferLine& line = read_line.line;
         if (read_line.link != 0) {
             const auto at = journal_at.constFind(read_line.link);
-            if (is_transfer_of_line(at == journal_at.constEnd() ? nullptr : &book.journals.at(*at), line)) {
+            if (trusted.contains(line.id)) {
                 line.linked = true;
                 book.journals[*at].own_lines.append(book.lines.size());
                 book.lines.append(line);
