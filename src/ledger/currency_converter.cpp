@@ -5,7 +5,14 @@
 
 #include <algorithm>
 
-CurrencyConverter::CurrencyConverter(DatabaseService& db) : db_(db), home_(home_currency(db)) {}
+CurrencyConverter::CurrencyConverter(DatabaseService& db) : db_(&db), home_(home_currency(db)) {}
+
+CurrencyConverter::CurrencyConverter(SqliteConnection& connection)
+    : connection_(&connection), home_(home_currency(connection))
+{
+}
+
+SqliteConnection& CurrencyConverter::_connection() { return db_ ? db_->connection() : *connection_; }
 
 bool CurrencyConverter::is_home(const QString& currency_code) const
 {
@@ -19,15 +26,15 @@ const QVector<CurrencyConverter::RateRow>& CurrencyConverter::_rates_of(const QS
         return found.value();
     // Ordered so that of several rows of one date the latest created comes last and wins.
     QVector<RateRow> rows;
-    db_.query_each(QStringLiteral("SELECT effective_date, rate_to_default, "
-                                  "MAX(IFNULL(created_at, ''), IFNULL(updated_at, '')) FROM exchange_rates "
-                                  "WHERE currency_code = ? ORDER BY effective_date, created_at, id"),
-                   {currency_code}, [&rows](const RowView& row) {
-                       RateRow rate_row{row.text(0), std::nullopt, row.text(2)};
-                       if (!row.is_null(1))
-                           rate_row.rate = row.real(1);
-                       rows.append(rate_row);
-                   });
+    _connection().query_each(QStringLiteral("SELECT effective_date, rate_to_default, "
+                                            "MAX(IFNULL(created_at, ''), IFNULL(updated_at, '')) FROM exchange_rates "
+                                            "WHERE currency_code = ? ORDER BY effective_date, created_at, id"),
+                             {currency_code}, [&rows](const RowView& row) {
+                                 RateRow rate_row{row.text(0), std::nullopt, row.text(2)};
+                                 if (!row.is_null(1))
+                                     rate_row.rate = row.real(1);
+                                 rows.append(rate_row);
+                             });
     return rates_.insert(currency_code, rows).value();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DatabaseService;
+class SqliteConnection;
 
 // Converts amounts to the home currency at the stored rates. Made for one computation: it reads
 // the home currency once and each currency's rates once (one query per currency), then answers
@@ -22,6 +23,8 @@ class DatabaseService;
 class CurrencyConverter {
 public:
     explicit CurrencyConverter(DatabaseService& db);
+    // On a file opened without the data store, such as a copy about to be restored.
+    explicit CurrencyConverter(SqliteConnection& connection);
 
     const QString& home() const { return home_; }
     // An empty code stands for the home currency.
@@ -81,8 +84,10 @@ private:
         QString stored_at;
     };
     const QVector<RateRow>& _rates_of(const QString& currency_code);
+    SqliteConnection& _connection();
 
-    DatabaseService& db_;
+    DatabaseService* db_ = nullptr;
+    SqliteConnection* connection_ = nullptr;
     QString home_;
     QHash<QString, QVector<RateRow>> rates_;
     std::unordered_map<QString, DayRates> day_rates_;

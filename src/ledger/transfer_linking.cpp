@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -306,54 +307,67 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
     return links;
 }
 
-// A line that carries a link, and whether the journal it names proves it.
+// A line carrying a link, as the rule reads it, with its bank account.
 struct CarriedLink {
-    qint64 line = 0;
+    LinkedLine line;
     qint64 bank_account = 0;
-    double amount = 0.0;
-    qint64 journal = 0;
-    QString code;  // the line's bank's, trimmed; empty when it has none
-    bool trusted = false;
 };
 
-// The lines `lines_where` picks (a condition on bank_transactions as t) that carry a link, in id
-// order, each judged by the journal it names: its figures must be a transfer between two banks,
-// the line's own bank's code on the line's side. In three statements.
-QVector<CarriedLink> judged_links(SqliteConnection& connection, const QString& lines_where, const QVariantList& params)
+struct JudgedLinks {
+    QVector<CarriedLink> links;  // in id order
+    QSet<qint64> trusted;
+};
+
+// The lines `lines_where` picks (a condition on bank_transactions as t) that carry a link, with
+// the verdict of the rule on each. `lines_where` must pick every line naming a journal it picks
+// one of, as the rule weighs them together. In four statements, and one per foreign currency.
+JudgedLinks judged_links(SqliteConnection& connection, const QString& lines_where, const QVariantList& params)
 {
-    QVector<CarriedLink> links;
+    JudgedLinks judged;
     const QString picked = QStringLiteral(" FROM bank_transactions t WHERE t.transfer_journal_id IS NOT NULL AND (") +
                            lines_where + QLatin1Char(')');
     connection.query_each(QStringLiteral("SELECT t.id, t.bank_account_id, t.amount, t.transfer_journal_id, "
-                                         "IFNULL((SELECT trim(b.coa_code) FROM bank_accounts b WHERE b.id = t.bank_account_id), '')") +
-                              picked + QStringLiteral(" ORDER BY t.id"),
-                          params, [&links](const RowView& row) {
+                                         "t.transaction_date, IFNULL(trim(b.coa_code), ''), "
+                                         "IFNULL(trim(b.currency), '') FROM bank_transactions t "
+                                         "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                         "WHERE t.transfer_journal_id IS NOT NULL AND (") +
+                              lines_where + QStringLiteral(") ORDER BY t.id"),
+                          params, [&judged](const RowView& row) {
                               CarriedLink link;
-                              link.line = row.integer(0);
+                              link.line.id = row.integer(0);
                               link.bank_account = row.integer(1);
-                              link.amount = row.real(2);
-                              link.journal = row.integer(3);
-                              link.code = row.text(4);
-                              links.append(link);
+                              link.line.amount = row.real(2);
+                              link.line.journal = row.integer(3);
+                              link.line.date = row.text(4);
+                              link.line.code = row.text(5);
+                              // As a transfer reads an account that names none.
+                              link.line.currency = row.text(6).isEmpty() ? QStringLiteral("GBP") : row.text(6);
+                              judged.links.append(link);
                           });
-    if (links.isEmpty())
-        return links;
+    if (judged.links.isEmpty())
+        return judged;
     QSet<QString> bank_codes;
     connection.query_each(QStringLiteral("SELECT trim(coa_code) FROM bank_accounts WHERE trim(IFNULL(coa_code, '')) <> ''"),
                           {}, [&bank_codes](const RowView& row) { bank_codes.insert(row.text(0)); });
-    // A journal that is gone proves nothing.
-    const QHash<qint64, Figures> figures = figures_of(
-        connection,
-        QStringLiteral("SELECT e.id FROM journal_entries e WHERE e.id IN (SELECT t.transfer_journal_id") + picked +
-            QLatin1Char(')'),
-        params);
-    for (CarriedLink& link : links) {
-        const auto found = figures.constFind(link.journal);
-        if (found == figures.constEnd() || link.code.isEmpty())
-            continue;
-        link.trusted = on_its_side(bank_sides(*found, &bank_codes), link.code, link.amount);
-    }
-    return links;
+    QHash<qint64, NamedJournal> journals;
+    connection.query_each(
+        QStringLiteral("SELECT e.id, e.entry_date, trim(l.account_code), SUM(IFNULL(l.debit, 0) - IFNULL(l.credit, 0)) "
+                       "FROM journal_entries e LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                       "WHERE e.id IN (SELECT t.transfer_journal_id") +
+            picked + QStringLiteral(") GROUP BY 1, 3"),
+        params, [&](const RowView& row) {
+            NamedJournal& journal = journals[row.integer(0)];
+            journal.date = row.text(1);
+            if (!row.is_null(2) && bank_codes.contains(row.text(2)))
+                journal.bank_figures.insert(row.text(2), row.real(3));
+        });
+    QVector<LinkedLine> lines;
+    lines.reserve(judged.links.size());
+    for (const CarriedLink& link : qAsConst(judged.links))
+        lines.append(link.line);
+    CurrencyConverter converter(connection);
+    judged.trusted = trusted_lines(lines, journals, converter);
+    return judged;
 }
 
 QString json_ids(const QVector<qint64>& ids)
@@ -373,17 +387,80 @@ qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString
 
 bool figure_proves(qint64 figure, qint64 posted, qint64 slack) { return std::llabs(figure - posted) <= slack; }
 
-bool journal_proves_line(const QHash<QString, double>& bank_figures, const QString& line_code, double line_amount)
+bool journal_proves_line(const NamedJournal& journal, const LinkedLine& line, CurrencyConverter& converter)
 {
-    return on_its_side(bank_sides(bank_figures, nullptr), line_code, line_amount);
+    if (journal.date != line.date || !on_its_side(bank_sides(journal.bank_figures, nullptr), line.code, line.amount))
+        return false;
+    const qint64 figure = std::llabs(pennies(journal.bank_figures.value(line.code)));
+    if (converter.is_home(line.currency))
+        return figure == std::llabs(pennies(line.amount));
+    // The journal converted and rounded what left or arrived on its own, or as what left less the
+    // charges: a penny either way.
+    return figure_proves(figure, std::llabs(posted_pennies(converter, std::fabs(line.amount), line.currency, line.date)), 1);
+}
+
+QSet<qint64> trusted_lines(const QVector<LinkedLine>& lines, const QHash<qint64, NamedJournal>& journals,
+                           CurrencyConverter& converter)
+{
+    // The lines on the journal's sides, by journal: money out on the bank it credits, money in on
+    // the one it debits.
+    struct Claim {
+        const LinkedLine* line;
+        bool own = false;  // proved by its own figure
+        int partner = -1;  // for one proved by the other line of its transfer: that line's claim
+    };
+    QHash<qint64, QVector<Claim>> claims;
+    for (const LinkedLine& line : lines) {
+        const auto journal = journals.constFind(line.journal);
+        if (journal == journals.constEnd() || journal->date != line.date ||
+            !on_its_side(bank_sides(journal->bank_figures, nullptr), line.code, line.amount))
+            continue;
+        claims[line.journal].append({&line, journal_proves_line(*journal, line, converter)});
+    }
+    QSet<qint64> trusted;
+    for (QVector<Claim>& claimed : claims) {
+        // A foreign line the day's rate does not prove, written with the other line of its
+        // transfer that its own figure proves.
+        for (Claim& claim : claimed) {
+            if (claim.own || converter.is_home(claim.line->currency))
+                continue;
+            const bool money_in = claim.line->amount > 0;
+            for (int other = 0; other < claimed.size(); ++other) {
+                const LinkedLine& partner = *claimed.at(other).line;
+                if (claimed.at(other).own && (partner.amount > 0) != money_in &&
+                    (money_in ? partner.id + 1 == claim.line->id : claim.line->id + 1 == partner.id)) {
+                    claim.partner = other;
+                    break;
+                }
+            }
+        }
+        // Two proved lines on one side cannot be told apart: neither is the journal's.
+        QVector<bool> kept(claimed.size(), false);
+        for (int i = 0; i < claimed.size(); ++i) {
+            const Claim& claim = claimed.at(i);
+            if (!claim.own && claim.partner < 0)
+                continue;
+            const bool money_in = claim.line->amount > 0;
+            kept[i] = std::none_of(claimed.cbegin(), claimed.cend(), [&](const Claim& other) {
+                return &other != &claim && (other.own || other.partner >= 0) && (other.line->amount > 0) == money_in;
+            });
+        }
+        for (int i = 0; i < claimed.size(); ++i) {
+            const Claim& claim = claimed.at(i);
+            if (kept.at(i) && (claim.own || kept.at(claim.partner)))
+                trusted.insert(claim.line->id);
+        }
+    }
+    return trusted;
 }
 
 QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id)
 {
     QVector<TrustedLine> lines;
-    for (const CarriedLink& link : judged_links(connection, QStringLiteral("t.transfer_journal_id = ?"), {journal_id})) {
-        if (link.trusted)
-            lines.append({link.line, link.bank_account, link.amount});
+    const JudgedLinks judged = judged_links(connection, QStringLiteral("t.transfer_journal_id = ?"), {journal_id});
+    for (const CarriedLink& link : judged.links) {
+        if (judged.trusted.contains(link.line.id))
+            lines.append({link.line.id, link.bank_account, link.line.amount});
     }
     return lines;
 }
@@ -391,9 +468,10 @@ QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 jou
 QVector<qint64> untrusted_links(SqliteConnection& connection)
 {
     QVector<qint64> lines;
-    for (const CarriedLink& link : judged_links(connection, QStringLiteral("1"), {})) {
-        if (!link.trusted)
-            lines.append(link.line);
+    const JudgedLinks judged = judged_links(connection, QStringLiteral("1"), {});
+    for (const CarriedLink& link : judged.links) {
+        if (!judged.trusted.contains(link.line.id))
+            lines.append(link.line.id);
     }
     return lines;
 }

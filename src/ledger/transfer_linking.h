@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -61,26 +62,60 @@ qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString
 // figure for a line: the pass below and the orphan repair's both use it.
 bool figure_proves(qint64 figure, qint64 posted, qint64 slack);
 
-// A line's link is trusted only where the journal it names is a transfer of the line's banks: its
-// figures credit one bank account's chart code and debit another's, and the line's own bank's is
-// the one on the line's side (credited for money out, debited for money in). A reference is no
-// test (a typed transfer reference need not begin "TRF-"), and a journal that is gone proves
-// nothing. Whatever follows a link (a deletion, a move) follows only a trusted one; the pass
-// above writes no other.
+// A line's link is trusted only where the journal it names is the line's own transfer:
+// - the journal is dated the line's day, and its figures are a transfer between two banks: they
+//   credit one bank account's chart code and debit another's, the line's own bank's being the one
+//   on the line's side (credited for money out, debited for money in);
+// - its figure there is the line's amount: to the penny on a home-currency bank; on a foreign one
+//   at the rate in effect on the line's day, a penny either way. The journal keeps the figures of
+//   the rate it was valued at, which a rate of the day stored again overwrites (one row per
+//   currency and day) and a move of the transfer to another day leaves behind; so a foreign line
+//   that rate does not prove is trusted still where the other line of its transfer, written with
+//   it (the money-out line, then the money-in line next), names the same journal and is proved
+//   by its own figure;
+// - no other line of that bank and side that the journal proves names it: two such lines cannot
+//   be told apart, and neither is trusted.
+// A reference is no test (a typed transfer reference need not begin "TRF-"), and a journal that is
+// gone proves nothing. Whatever follows a link (a deletion, a move) follows only a trusted one;
+// the pass above writes no other.
+
+// What the rule reads of a line that carries a link.
+struct LinkedLine {
+    qint64 id = 0;
+    qint64 journal = 0;  // the journal its link names
+    QString code;        // its bank's chart code, trimmed; empty when it has none
+    QString currency;    // its bank's; empty for the home currency
+    QString date;        // "YYYY-MM-DD"
+    double amount = 0.0; // in its bank's currency, money in positive
+};
+
+// What it reads of the journal a link names.
+struct NamedJournal {
+    QString date;
+    // What it posts on the bank accounts' chart codes (trimmed), debit positive.
+    QHash<QString, double> bank_figures;
+};
+
+// Whether the journal proves the line by the line's own day, side and figure (the first two
+// conditions, without the other line), at the rates `converter` holds.
+bool journal_proves_line(const NamedJournal& journal, const LinkedLine& line, CurrencyConverter& converter);
+
+// The lines of `lines` whose link is trusted, each judged with every other line of `lines` that
+// names the same journal (so `lines` holds all of them). A journal missing from `journals` is gone.
+QSet<qint64> trusted_lines(const QVector<LinkedLine>& lines, const QHash<qint64, NamedJournal>& journals,
+                           CurrencyConverter& converter);
+
 struct TrustedLine {
     qint64 id = 0;
     qint64 bank_account_id = 0;
     double amount = 0.0;
 };
 
-// The rule for one line: `bank_figures` is what the journal it names posts on the bank accounts'
-// chart codes (trimmed, debit positive), `line_code` its own bank's chart code.
-bool journal_proves_line(const QHash<QString, double>& bank_figures, const QString& line_code, double line_amount);
-
-// The lines carrying the link to the journal that it proves, in id order. Three statements.
+// The lines carrying the link to the journal whose link is trusted, in id order. In a fixed
+// number of statements.
 QVector<TrustedLine> lines_trusted_with(SqliteConnection& connection, qint64 journal_id);
 
-// The lines carrying a link that the journal it names does not prove, in id order.
+// The lines carrying a link that is not trusted, in id order.
 QVector<qint64> untrusted_links(SqliteConnection& connection);
 
 // Takes those links away, leaving the lines unlinked: for books brought in from elsewhere (a

@@ -4,11 +4,14 @@
 
 #include <QHash>
 
-QString home_currency(DatabaseService& db)
+QString home_currency(DatabaseService& db) { return home_currency(db.connection()); }
+
+QString home_currency(SqliteConnection& connection)
 {
-    const auto settings = db.get_company_settings();
+    // Every column, as an older file may lack this one.
+    const Records rows = connection.query(QStringLiteral("SELECT * FROM company_settings ORDER BY id DESC LIMIT 1"));
     const QString code =
-        settings ? settings->value(QStringLiteral("default_currency")).toString().trimmed() : QString();
+        rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("default_currency")).toString().trimmed();
     return code.isEmpty() ? QStringLiteral("GBP") : code;
 }
 

@@ -3,7 +3,8 @@
 // transfer's journal ("TRF-") of the same day and text whose figures on the two banks' codes are
 // the lines' amounts at the day's rate, twins first with first; whatever else stays unlinked,
 // however alone a line is on its day or whatever a rate stored since might explain, and the book
-// is never read for links again.
+// is never read for links again. A link is followed only to the line's own transfer, whoever
+// wrote it.
 #include "support/ledger_book.h"
 #include "support/statement_count.h"
 
@@ -24,7 +25,8 @@ namespace {
 const QString kDay = QStringLiteral("2025-03-10");
 const QString kStoredAt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-enum Bank { Current, Savings, Dollars, Reserve, Uncoded };
+// Twin: a pound account on the current account's chart code.
+enum Bank { Current, Savings, Dollars, Reserve, Uncoded, Twin };
 
 struct OlderLine {
     Bank bank;
@@ -251,7 +253,7 @@ protected:
     }
 
     LedgerBook book;
-    qint64 banks[5] = {};
+    qint64 banks[6] = {};
 };
 
 TEST_F(TransferLinkingTest, EachOlderTransferIsLinkedOnlyWhenItsLinesAndJournalPairForCertain)
@@ -358,6 +360,162 @@ TEST_F(TransferLinkingTest, ItReadsInAFixedNumberOfStatementsAndOnlyAnIndexWhenN
                                         schema::unlinked_transfer_lines_condition()))
         plan += row.value(QStringLiteral("detail")).toString();
     EXPECT_TRUE(plan.contains(QLatin1String("idx_bank_transactions_unlinked_transfers"))) << plan.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A line of a book of this version that carries a link, or none.
+constexpr int kNoLink = -2;
+constexpr int kGone = -1;
+
+struct NamingLine {
+    Bank bank;
+    double amount;
+    int journal;  // its place in the case's journals; kGone for a journal no longer there, kNoLink
+    const char* date = "2025-03-10";
+};
+
+struct TrustCase {
+    const char* name;
+    QVector<OlderJournal> journals;
+    // Written in this order, each id one after the last.
+    QVector<NamingLine> lines;
+    // Whether each line's link is followed.
+    QVector<bool> followed;
+    // The dollar's rates stored before the book was written, by day.
+    QVector<QPair<const char*, double>> rates = {};
+    // The rate of 10/03 stored again as this since (0: not).
+    double stored_again = 0.0;
+};
+
+OlderJournal on(const char* date, const QVector<LedgerBook::Line>& lines) { return {lines, "Sweep", "TRF-1", date}; }
+
+const char* const k12th = "2025-03-12";
+
+// At the dollar's 0.80 on 10/03, 125.00 dollars are 100.00 pounds.
+const TrustCase kTrustCases[] = {
+    {"ATransferAsWritten", {to_savings(100)}, {{Current, -100, 0}, {Savings, 100, 0}}, {true, true}},
+    {"AMoneyOutLineNamingAnotherDaysTransfer",
+     {on(k12th, to_savings(200).lines)},
+     {{Current, -100, 0}, {Current, -200, 0, k12th}, {Savings, 200, 0, k12th}},
+     {false, true, true}},
+    {"AMoneyInLineNamingAnotherDaysTransfer",
+     {on(k12th, to_savings(200).lines)},
+     {{Savings, 100, 0}, {Current, -200, 0, k12th}, {Savings, 200, 0, k12th}},
+     {false, true, true}},
+    // Its own transfer's lines stay followed: the stray line is not the journal's by its figure.
+    {"ALineNamingASameDayTransferOfAnotherFigure",
+     {to_savings(200)},
+     {{Current, -100, 0}, {Current, -200, 0}, {Savings, 200, 0}},
+     {false, true, true}},
+    // Two lines of each side of one figure: which are the journal's cannot be told.
+    {"BothLinesOfOneTransferNamingAnothersOfItsFigure",
+     {to_savings(100), to_savings(100)},
+     {{Current, -100, 1}, {Savings, 100, 1}, {Current, -100, 1}, {Savings, 100, 1}},
+     {false, false, false, false}},
+    {"AManualJournalCreditingOneBankAndDebitingAnother",
+     {{{{"5020", 250, 0}, {"5010", 0, 250}, {"2000", 40, 0}, {"1100", 0, 40}}, "Rent", "MJ-1"}},
+     {{Current, -100, 0}},
+     {false}},
+    {"AJournalNoLongerThere", {}, {{Current, -100, kGone}}, {false}},
+    {"TwoBanksOnOneChartCode", {{{{"5010", 100, 0}, {"5010", 0, 100}}}}, {{Current, -100, 0}, {Twin, 100, 0}}, {false, false}},
+    {"IntoDollarsAtTheDaysRate",
+     {to_dollars(100, 100)},
+     {{Current, -100, 0}, {Dollars, 125, 0}},
+     {true, true},
+     {{"2025-03-10", 0.80}}},
+    // Alone, a foreign line is proved by its figure at the day's rate, a penny either way.
+    {"ADollarLineAPennyOffTheDaysRate", {to_dollars(100, 100.01)}, {{Dollars, 125, 0}}, {true}, {{"2025-03-10", 0.80}}},
+    {"ADollarLineTwoPenniesOffTheDaysRate", {to_dollars(100, 100.02)}, {{Dollars, 125, 0}}, {false}, {{"2025-03-10", 0.80}}},
+    {"IntoDollarsWhoseRateWasStoredAgain",
+     {to_dollars(100, 100)},
+     {{Current, -100, 0}, {Dollars, 125, 0}},
+     {true, true},
+     {{"2025-03-10", 0.80}},
+     0.85},
+    {"OutOfDollarsWhoseRateWasStoredAgain",
+     {{{{"5010", 100, 0}, {"5030", 0, 100}}}},
+     {{Dollars, -125, 0}, {Current, 100, 0}},
+     {true, true},
+     {{"2025-03-10", 0.80}},
+     0.85},
+    // Moved from 10/03 with its journal: valued at 0.80, on a day of 0.85.
+    {"IntoDollarsMovedToADayOfAnotherRate",
+     {on(k12th, to_dollars(100, 100).lines)},
+     {{Current, -100, 0, k12th}, {Dollars, 125, 0, k12th}},
+     {true, true},
+     {{"2025-03-10", 0.80}, {"2025-03-12", 0.85}}},
+    // The pound line proves only a dollar line written with it.
+    {"ADollarLineWrittenApartFromItsPoundLineWhoseRateWasStoredAgain",
+     {to_dollars(100, 100)},
+     {{Current, -100, 0}, {Savings, 5, kNoLink}, {Dollars, 125, 0}},
+     {true, false, false},
+     {{"2025-03-10", 0.80}},
+     0.85},
+    {"ADollarLineAloneWhoseRateWasStoredAgain",
+     {to_dollars(100, 100)},
+     {{Dollars, 125, 0}},
+     {false},
+     {{"2025-03-10", 0.80}},
+     0.85},
+    // Another transfer's dollar line, its pound line standing: not written with it.
+    {"ADollarLineNamingAnotherTransferWhoseRateWasStoredAgain",
+     {to_dollars(100, 100), to_dollars(200, 200)},
+     {{Current, -100, 0}, {Dollars, 125, 1}, {Current, -200, 1}},
+     {true, false, true},
+     {{"2025-03-10", 0.80}},
+     0.85},
+    {"BetweenTwoDollarBanksAtTheDaysRate",
+     {{{{"5040", 100, 0}, {"5030", 0, 100}}}},
+     {{Dollars, -125, 0}, {Reserve, 125, 0}},
+     {true, true},
+     {{"2025-03-10", 0.80}}},
+    // Neither side is proved by its figure any more: which rate valued them is not kept.
+    {"BetweenTwoDollarBanksWhoseRateWasStoredAgain",
+     {{{{"5040", 100, 0}, {"5030", 0, 100}}}},
+     {{Dollars, -125, 0}, {Reserve, 125, 0}},
+     {false, false},
+     {{"2025-03-10", 0.80}},
+     0.85},
+};
+
+class TransferLinkTrustRuleTest : public TransferLinkingTest {};
+
+// Judged on the book as it stands, as a deletion, a move and a book brought in judge them.
+TEST_F(TransferLinkTrustRuleTest, ALinkIsFollowedOnlyToTheLinesOwnTransfer)
+{
+    banks[Twin] = book.add_bank_account(QStringLiteral("Current 2"), LedgerBook::current_account());
+    for (const TrustCase& c : kTrustCases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        db().execute(QStringLiteral("DELETE FROM exchange_rates WHERE effective_date > '2025-01-01'"));
+        for (const auto& rate : c.rates)
+            book.add_rate(QStringLiteral("USD"), QLatin1String(rate.first), rate.second);
+        QVector<qint64> journals;
+        for (const OlderJournal& journal : c.journals)
+            journals << book.add_journal(QLatin1String(journal.date), journal.lines, QLatin1String(journal.reference),
+                                         QLatin1String(journal.description));
+        QVector<qint64> lines;
+        for (const NamingLine& line : c.lines) {
+            lines << book.add_bank_line(banks[line.bank], QLatin1String(line.date), line.amount,
+                                        LedgerBook::transfers(), QStringLiteral("Sweep"));
+            if (line.journal != kNoLink)
+                db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = ? WHERE id = ?"),
+                             {line.journal == kGone ? 999999 : journals[line.journal], lines.last()});
+        }
+        if (c.stored_again > 0)
+            db().execute(QStringLiteral("UPDATE exchange_rates SET rate_to_default = ?, updated_at = ? "
+                                        "WHERE currency_code = 'USD' AND effective_date = ?"),
+                         {c.stored_again, QDateTime::currentDateTimeUtc().addDays(1).toString(kStoredAt), kDay});
+
+        const QVector<qint64> untrusted = transfer_linking::untrusted_links(db().connection());
+        for (int i = 0; i < lines.size(); ++i) {
+            const bool linked = c.lines[i].journal != kNoLink;
+            EXPECT_EQ(linked && !untrusted.contains(lines[i]), c.followed[i]) << "line " << i + 1;
+        }
+    }
 }
 
 }  // namespace

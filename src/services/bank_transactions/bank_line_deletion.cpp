@@ -196,6 +196,7 @@ BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& 
         } else if (is_interbank_nominal(row.value(QStringLiteral("nominal_code")))) {
             const TransferSides sides = find_transfer(db, id);
             line.unlinked_transfer = !sides.linked;
+            line.unfollowed = sides.unfollowed;
             line.other_side = sides.other_side;
             line.transfer_journal = sides.journal;
             if (line.other_side)
@@ -233,6 +234,18 @@ const QString kUnlinkedQuestion =
 const QString kUnlinkedAnswer =
     banking_texts::without_transfer_link(QStringLiteral("This line had")) + banking_texts::transfer_left_as_it_was;
 
+// The same for a line whose link is not followed, naming the journal it names.
+QString unlinked_text(const LineDeletion& line, bool answer)
+{
+    if (!line.unfollowed)
+        return answer ? kUnlinkedAnswer : kUnlinkedQuestion;
+    const bool exists = line.unfollowed->journal_exists;
+    const QString text = banking_texts::unfollowed_link(shown_journal(*line.unfollowed), answer);
+    if (answer)
+        return text + banking_texts::unfollowed_left(exists, true) + QStringLiteral(" Verify System shows what stays.");
+    return text + QStringLiteral("only this line will be deleted, and ") + banking_texts::unfollowed_left(exists, false);
+}
+
 // "1 line has", "3 lines have"; "had" for both once deleted.
 QString counted_lines(int count, bool deleted)
 {
@@ -240,10 +253,44 @@ QString counted_lines(int count, bool deleted)
            (deleted ? QStringLiteral("had") : count == 1 ? QStringLiteral("has") : QStringLiteral("have"));
 }
 
-int unlinked_count(const QVector<LineDeletion>& lines)
+// The lines without a link, and those whose link is not followed.
+struct UnlinkedCounts {
+    int without_link = 0;
+    int unfollowed = 0;
+};
+
+UnlinkedCounts unlinked_counts(const QVector<LineDeletion>& lines)
 {
-    return static_cast<int>(std::count_if(lines.cbegin(), lines.cend(),
-                                          [](const LineDeletion& line) { return line.unlinked_transfer; }));
+    UnlinkedCounts counts;
+    for (const LineDeletion& line : lines) {
+        if (line.unlinked_transfer)
+            ++(line.unfollowed ? counts.unfollowed : counts.without_link);
+    }
+    return counts;
+}
+
+// What the bulk question (or, once deleted, the answer) says of the lines whose link is not
+// followed.
+QString unfollowed_lines_text(int count, bool deleted)
+{
+    const bool one = count == 1;
+    QString text = counted_lines(count, deleted) +
+                   (one ? (deleted ? QStringLiteral(" a link that was not followed, as the journal it named is")
+                                   : QStringLiteral(" a link that is not followed, as the journal it names is"))
+                        : (deleted ? QStringLiteral(" links that were not followed, as the journals they named are")
+                                   : QStringLiteral(" links that are not followed, as the journals they name are"))) +
+                   (one ? QStringLiteral(" not shown by its date and figures to be that line's own interbank "
+                                         "transfer: ")
+                        : QStringLiteral(" not shown by their dates and figures to be those lines' own interbank "
+                                         "transfers: "));
+    if (deleted)
+        return text + (one ? QStringLiteral("that journal and any other side of it were left as they are.")
+                           : QStringLiteral("those journals and any other sides of them were left as they are.")) +
+               QStringLiteral(" Verify System shows what stays.");
+    return text + (one ? QStringLiteral("only that line will be deleted, and that journal and any other side of it "
+                                        "are left as they are.")
+                       : QStringLiteral("only those lines will be deleted, and those journals and any other sides "
+                                        "of them are left as they are."));
 }
 
 }  // namespace
@@ -258,7 +305,7 @@ QString single_deletion_question(const LineDeletion& line)
     if (line.other_side)
         text += QStringLiteral("\n\nThis is an interbank transfer. The opposite side transaction will also be deleted.");
     if (line.unlinked_transfer)
-        text += QStringLiteral("\n\n") + kUnlinkedQuestion;
+        text += QStringLiteral("\n\n") + unlinked_text(line, false);
     return text;
 }
 
@@ -281,10 +328,14 @@ QString bulk_deletion_question(const BankDeletionPlan& plan)
     if (other_sides > 0)
         text += QStringLiteral("\n\nDetected ") + QString::number(other_sides) +
                 QStringLiteral(" linked interbank transfer(s). The opposite side will also be deleted.");
-    if (const int unlinked = unlinked_count(plan.lines))
-        text += QStringLiteral("\n\n") + banking_texts::without_transfer_link(counted_lines(unlinked, false)) +
-                (unlinked == 1 ? QStringLiteral("only that line") : QStringLiteral("only those lines")) +
+    const UnlinkedCounts unlinked = unlinked_counts(plan.lines);
+    if (unlinked.without_link > 0)
+        text += QStringLiteral("\n\n") +
+                banking_texts::without_transfer_link(counted_lines(unlinked.without_link, false)) +
+                (unlinked.without_link == 1 ? QStringLiteral("only that line") : QStringLiteral("only those lines")) +
                 QStringLiteral(" will be deleted, and any such other side or journal is left as it is.");
+    if (unlinked.unfollowed > 0)
+        text += QStringLiteral("\n\n") + unfollowed_lines_text(unlinked.unfollowed, false);
     return text;
 }
 
@@ -337,7 +388,9 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
     outcome.receipts = receipts.size();
     outcome.payments = payments.size();
     outcome.transfer_journals = journals.size();
-    outcome.unlinked_transfers = unlinked_count(plan.lines);
+    const UnlinkedCounts unlinked = unlinked_counts(plan.lines);
+    outcome.unlinked_transfers = unlinked.without_link + unlinked.unfollowed;
+    outcome.unfollowed_links = unlinked.unfollowed;
 
     QString text;
     if (bulk) {
@@ -351,10 +404,12 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         if (outcome.transfer_journals > 0)
             text += QStringLiteral("\n\n") + QString::number(outcome.transfer_journals) +
                     QStringLiteral(" interbank transfer journal entry/entries also deleted.");
-        if (outcome.unlinked_transfers > 0)
+        if (unlinked.without_link > 0)
             text += QStringLiteral("\n\n") +
-                    banking_texts::without_transfer_link(counted_lines(outcome.unlinked_transfers, true)) +
+                    banking_texts::without_transfer_link(counted_lines(unlinked.without_link, true)) +
                     banking_texts::transfer_left_as_it_was;
+        if (unlinked.unfollowed > 0)
+            text += QStringLiteral("\n\n") + unfollowed_lines_text(unlinked.unfollowed, true);
     } else {
         text = QStringLiteral("Transaction deleted!");
         const LineDeletion& line = plan.lines.first();
@@ -371,7 +426,7 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         if (line.other_side)
             text += QStringLiteral("\n\nLinked interbank transfer transaction also deleted.");
         if (line.unlinked_transfer)
-            text += QStringLiteral("\n\n") + kUnlinkedAnswer;
+            text += QStringLiteral("\n\n") + unlinked_text(line, true);
     }
     outcome.answer(UserMessage::information(QStringLiteral("Success"), text));
     return outcome;

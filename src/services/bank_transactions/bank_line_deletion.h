@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/banking/transfer_links.h"
 #include "storage/sqlite_connection.h"
 
 #include <QSet>
@@ -43,9 +44,11 @@ struct LineDeletion {
     std::optional<LinkedBankDocument> payment;
     std::optional<Record> other_side;
     std::optional<qint64> transfer_journal;
-    // An inter-bank line without a link to a transfer: it goes alone, and the question and the
-    // answer say so.
+    // An inter-bank line without a link to a transfer, or with one the rule does not trust: it
+    // goes alone, and the question and the answer say so.
     bool unlinked_transfer = false;
+    // The journal its link names when it carries one that is not followed.
+    std::optional<UnfollowedLink> unfollowed;
 };
 
 struct BankDeletionPlan {
@@ -59,7 +62,7 @@ struct BankDeletionPlan {
 // Reads the lines and what each carries: a receipt (payment) by the number in its description
 // (exact trials), else one of the line's account, day and amount when the line is money in (out)
 // and begins "Receipt " ("Payment "); for an inter-bank line its other side and its journal by
-// its link, none without one.
+// its link, none without one or with one the rule does not trust.
 // Refused: a line that is gone ("Transaction not found."), or a line, other side or document dated
 // in a closed period. Database errors reach the caller.
 BankDeletionPlan plan_bank_deletion(DatabaseService& db, const QVector<qint64>& ids);
@@ -75,8 +78,11 @@ struct BankDeletionOutcome : ShownResult {
     int receipts = 0;
     int payments = 0;
     int transfer_journals = 0;
-    // Inter-bank lines deleted without a link: whatever else was theirs stays.
+    // Inter-bank lines deleted without a link, or without following the one they carry: whatever
+    // else was theirs stays.
     int unlinked_transfers = 0;
+    // Of those, the lines whose link was not followed.
+    int unfollowed_links = 0;
     // Every bank account that lost lines; their stored running balances were recomputed.
     QSet<qint64> accounts;
 };

@@ -290,6 +290,7 @@ std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, BankTransact
 {
     const TransferSides sides = find_transfer(db, plan.id);
     plan.unlinked_transfer = !sides.linked;
+    plan.unfollowed = sides.unfollowed;
     plan.other_side = sides.other_side;
     if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
         return error_box(QStringLiteral("This transaction is one side of an interbank transfer: its amount and nominal "
@@ -433,8 +434,9 @@ UserMessage failure_message(SaveStep step, const QString& error)
                                  QStringLiteral("An error occurred while processing transaction:\n") + error);
 }
 
-// "Transaction updated!", and for a transfer's line without its link whose date or amount moved,
-// that it moved alone: the register and the ledger may now differ, as after its deletion.
+// "Transaction updated!", and for a transfer's line without its link (or with one not followed)
+// whose date or amount moved, that it moved alone: the register and the ledger may now differ, as
+// after its deletion.
 QString updated_text(const BankTransactionPlan& plan)
 {
     QString text = QStringLiteral("Transaction updated!");
@@ -443,6 +445,11 @@ QString updated_text(const BankTransactionPlan& plan)
     const QString moved = plan.date_changed && plan.amount_changed ? QStringLiteral("its new date and amount were")
                           : plan.date_changed                      ? QStringLiteral("its new date was")
                                                                    : QStringLiteral("its new amount was");
+    if (plan.unfollowed)
+        return text + QStringLiteral("\n\n") + banking_texts::unfollowed_link(shown_journal(*plan.unfollowed), false) +
+               moved + QStringLiteral(" saved on this line alone, and ") +
+               banking_texts::unfollowed_left(plan.unfollowed->journal_exists, true) +
+               QStringLiteral(" Verify System shows what stays.");
     return text + QStringLiteral("\n\n") + banking_texts::without_transfer_link(QStringLiteral("This line has")) +
            moved + QStringLiteral(" saved on this line alone, and ") + banking_texts::transfer_left_as_it_was;
 }

@@ -2,6 +2,7 @@
 
 #include "documents/user_interaction.h"
 #include "ledger/journal_lines.h"
+#include "services/banking/transfer_links.h"
 #include "storage/sqlite_connection.h"
 
 #include <QSet>
@@ -73,8 +74,11 @@ struct BankTransactionPlan {
     bool nominal_changed = false;
     // The edited line was one side of a transfer (no nominal code, or 5001).
     bool interbank = false;
-    // Such a line without the link to its transfer: it changes alone, and the answer says so.
+    // Such a line without the link to its transfer, or with one the rule does not trust: it
+    // changes alone, and the answer says so.
     bool unlinked_transfer = false;
+    // The journal its link names when it carries one that is not followed.
+    std::optional<UnfollowedLink> unfollowed;
     std::optional<Record> other_side;
     std::optional<qint64> transfer_journal;
 

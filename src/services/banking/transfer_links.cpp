@@ -1,5 +1,6 @@
 #include "services/banking/transfer_links.h"
 
+#include "core/dates.h"
 #include "ledger/transfer_linking.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
@@ -22,6 +23,14 @@ QString bank_account_chart_code(DatabaseService& db, qint64 bank_account_id)
     return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("coa_code")).toString().trimmed();
 }
 
+QString shown_journal(const UnfollowedLink& link)
+{
+    if (!link.journal_exists)
+        return QString();
+    return (link.reference.isEmpty() ? QStringLiteral("a journal") : QStringLiteral("journal ") + link.reference) +
+           QStringLiteral(" of ") + shown_stored_date(link.date);
+}
+
 TransferSides find_transfer(DatabaseService& db, qint64 line_id)
 {
     TransferSides sides;
@@ -32,12 +41,23 @@ TransferSides find_transfer(DatabaseService& db, qint64 line_id)
     const qint64 journal = stored.first().value(QStringLiteral("transfer_journal_id")).toLongLong();
     const qint64 bank = stored.first().value(QStringLiteral("bank_account_id")).toLongLong();
     const bool money_in = stored.first().value(QStringLiteral("amount")).toDouble() > 0;
-    // A link its journal does not prove is no link: the line goes, or moves, alone.
+    // A link the rule does not trust is no link: the line goes, or moves, alone.
     const QVector<transfer_linking::TrustedLine> trusted = transfer_linking::lines_trusted_with(db.connection(), journal);
     const auto own = std::find_if(trusted.cbegin(), trusted.cend(),
                                   [line_id](const transfer_linking::TrustedLine& line) { return line.id == line_id; });
-    if (own == trusted.cend())
+    if (own == trusted.cend()) {
+        UnfollowedLink unfollowed;
+        unfollowed.journal = journal;
+        const Records named =
+            db.query(QStringLiteral("SELECT reference, entry_date FROM journal_entries WHERE id = ?"), {journal});
+        if (!named.isEmpty()) {
+            unfollowed.journal_exists = true;
+            unfollowed.reference = named.first().value(QStringLiteral("reference")).toString().trimmed();
+            unfollowed.date = named.first().value(QStringLiteral("entry_date")).toString();
+        }
+        sides.unfollowed = unfollowed;
         return sides;
+    }
     sides.linked = true;
     sides.journal = journal;
     for (const transfer_linking::TrustedLine& line : trusted) {

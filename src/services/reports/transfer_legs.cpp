@@ -373,8 +373,26 @@ TransferLegs read_transfer_legs(DatabaseService& db, CurrencyConverter& converte
         journal_days.push_back(day_of(journal.date));
     }
 
-    // Trusted links first: a linked line stands for its journal's leg on its bank, the first such
-    // line alone.
+    // The links the transfer linking trusts, each judged with every other line naming its journal.
+    QHash<qint64, transfer_linking::NamedJournal> named;
+    for (const TransferLegs::Journal& journal : qAsConst(book.journals)) {
+        transfer_linking::NamedJournal& figures = named[journal.id];
+        figures.date = journal.date;
+        for (const int leg : journal.legs)
+            figures.bank_figures.insert(book.legs.at(leg).code, book.legs.at(leg).figure);
+    }
+    QVector<transfer_linking::LinkedLine> links;
+    for (const ReadLine& read_line : qAsConst(read)) {
+        if (read_line.link == 0)
+            continue;
+        const TransferLegs::Line& line = read_line.line;
+        const TransferLegs::Account account = book.accounts.value(line.account);
+        links.append({line.id, read_line.link, line.code, account.home ? QString() : account.currency, line.date,
+                      line.amount});
+    }
+    const QSet<qint64> trusted = transfer_linking::trusted_lines(links, named, converter);
+
+    // Trusted links first: a linked line stands for its journal's leg on its bank.
     std::vector<qint64> line_days;
     for (ReadLine& read_line : read) {
         TransferLegs::Line& line = read_line.line;
@@ -382,10 +400,7 @@ TransferLegs read_transfer_legs(DatabaseService& db, CurrencyConverter& converte
             const auto at = journal_at.constFind(read_line.link);
             if (at != journal_at.constEnd()) {
                 TransferLegs::Journal& journal = book.journals[*at];
-                QHash<QString, double> bank_figures;
-                for (const int leg : qAsConst(journal.legs))
-                    bank_figures.insert(book.legs.at(leg).code, book.legs.at(leg).figure);
-                if (transfer_linking::journal_proves_line(bank_figures, line.code, line.amount)) {
+                if (trusted.contains(line.id)) {
                     line.linked = true;
                     for (const int leg : qAsConst(journal.legs)) {
                         TransferLegs::Leg& own = book.legs[leg];

@@ -14,8 +14,8 @@ class DatabaseService;
 // lines that stand for those legs, as the orphan repair and the banking check both read them.
 namespace reports {
 
-// A line linked to its transfer's journal, by a link that journal proves
-// (transfer_linking::journal_proves_line), is that journal's. Every other inter-bank line
+// A line linked to its transfer's journal, by a link the transfer linking trusts
+// (transfer_linking::trusted_lines), is that journal's. Every other inter-bank line
 // (nominal 5001 or none) is given to a leg of a "TRF-" journal that no trusted link names only
 // where the figures prove it (transfer_linking::figure_proves): the leg's bank chart code and
 // direction, and on a home-currency bank the leg's figure to the penny, on a foreign one the
