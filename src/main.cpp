@@ -10,6 +10,7 @@
 #include "widgets/qt_user_interaction.h"
 #include "windows/application_setup.h"
 #include "windows/main_window.h"
+#include "windows/shell_databases.h"
 #ifdef CORVELLA_DEVELOPER_MODE
 #include "windows/developer/developer_page.h"
 #endif
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
 
     // A packaged copy puts its template databases in place before anything opens them.
     deploy_portable_dbs();
+    shell_databases::tell_refused_book_files(nullptr);
     if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
         user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
 

@@ -41,9 +41,9 @@ const char* const kProtectedDemo =
     "Switch to Live Mode to use your own data.";
 const char* const kTargetInUse =
     "Cannot restore: the database is still open in another window or program. Close it and try again.";
-const char* const kForeignSchema =
-    "Cannot restore: the backup holds database objects this program does not make, which could change "
-    "the books unseen: ";
+const char* const kForeignSchema = "database objects this program does not make, which could change the books unseen: ";
+const char* const kAlteredSchema = "database objects under this program's own names but altered from what it makes, "
+                                   "which could change the books unseen: ";
 // Tables the developer tools copy into a packaged demo template with its demo profiles.
 const char* const kDeveloperProfileTables[] = {"publication_profiles", "profile_menu_items", "profile_sub_tabs",
                                                "profile_dashboard_config"};
@@ -68,6 +68,16 @@ const char* const kNewerVersion = "Cannot restore: the backup was made by a newe
 const char* const kMissingTables = "Cannot restore: the backup lacks tables these books keep, so what they hold would "
                                    "be lost: ";
 
+// Why a file is refused: in the restore's words, and as a clause about the file ("it holds ...")
+// for the other places a file becomes the books.
+struct Refusal {
+    QString restore;
+    QString reason;
+    bool empty() const { return restore.isEmpty(); }
+};
+
+Refusal invalid_database() { return {QString::fromLatin1(kInvalidBackup), QStringLiteral("it is not an SQLite database")}; }
+
 QString bytes_text(quint64 bytes)
 {
     return format_amount(static_cast<double>(bytes), 0) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
@@ -76,16 +86,16 @@ QString bytes_text(quint64 bytes)
 // What the file's header says against the file itself, read from the header alone so that a file
 // with gigabytes appended is answered at once. Bytes added after the last page (or a file cut
 // short) mean it is not the copy a backup writes; a write version above 2 makes SQLite open the
-// file read-only, so the books could be looked at but never saved. Empty when all agrees or the
-// header is not SQLite's (the engine then says what it is).
-QString header_refusal(const QString& path)
+// file read-only, so the books could be looked at but never saved. Empty when all agrees; a file
+// that does not begin with SQLite's header is no database.
+Refusal header_refusal(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
+        return {};
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return QString();
+        return invalid_database();
     const auto number = [&header](int at, int bytes) {
         quint64 value = 0;
         for (int i = 0; i < bytes; ++i)
@@ -96,34 +106,42 @@ QString header_refusal(const QString& path)
     // version and writes none above its write version.
     const quint64 write_version = number(18, 1);
     if (write_version > 2)
-        return QStringLiteral("Cannot restore: the backup's header marks it as a file SQLite may read but not write "
-                              "(file format write version %1, where these books use 1 or 2), so nothing could be "
-                              "saved in the books once restored. Choose another backup.")
-            .arg(write_version);
+        return {QStringLiteral("Cannot restore: the backup's header marks it as a file SQLite may read but not write "
+                               "(file format write version %1, where these books use 1 or 2), so nothing could be "
+                               "saved in the books once restored. Choose another backup.")
+                    .arg(write_version),
+                QStringLiteral("its header marks it as a file SQLite may read but not write (file format write "
+                               "version %1, where the books use 1 or 2), so nothing could be saved in it")
+                    .arg(write_version)};
     const quint64 page_size = number(16, 2) == 1 ? 65536 : number(16, 2);
     if (page_size < 512)
-        return QString();
+        return {};
     // The page count in the header holds only while its change counter agrees (SQLite 3.7.0 on).
     const quint64 pages = number(28, 4);
     const bool counted = pages > 0 && number(24, 4) == number(92, 4);
     const quint64 size = static_cast<quint64>(file.size());
     const quint64 expected = counted ? pages * page_size : size - size % page_size;
     if (size == expected)
-        return QString();
+        return {};
     const QString difference = size > expected ? bytes_text(size - expected) + QStringLiteral(" more")
                                                : bytes_text(expected - size) + QStringLiteral(" fewer");
-    return QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2 (%3). A backup "
-                          "holds its database and nothing more, so this file is damaged or has had something added "
-                          "to it. Choose another backup.")
-        .arg(bytes_text(size), bytes_text(expected), difference);
+    return {QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2 (%3). A backup "
+                           "holds its database and nothing more, so this file is damaged or has had something added "
+                           "to it. Choose another backup.")
+                .arg(bytes_text(size), bytes_text(expected), difference),
+            QStringLiteral("the file is %1, but the database in it takes %2 (%3): it is damaged or has had something "
+                           "added to it")
+                .arg(bytes_text(size), bytes_text(expected), difference)};
 }
 
 // Triggers and views run on every write or read of the books, and a table of another program
 // has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
-// The journal and bank line totals and their triggers are the program's own only as it writes them.
-QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& own_tables)
+// The journal and bank line totals and their triggers are the program's own only as it writes
+// them: one of their names holding other SQL is the program's object altered.
+Refusal schema_refusal(const Records& objects, const QSet<QString>& own_tables)
 {
     QStringList foreign;
+    QStringList altered;
     for (const Record& object : objects) {
         const QString type = object.value(QStringLiteral("type")).toString();
         const QString name = object.value(QStringLiteral("name")).toString();
@@ -133,35 +151,49 @@ QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& 
         const QString sql = object.value(QStringLiteral("sql")).toString();
         if (journal_totals::is_own_object(type, name, sql) || bank_line_totals::is_own_object(type, name, sql))
             continue;
-        foreign.append(type + QStringLiteral(" \"") + name + QLatin1Char('"'));
+        const QString named = type + QStringLiteral(" \"") + name + QLatin1Char('"');
+        if (journal_totals::has_own_name(type, name) || bank_line_totals::has_own_name(type, name))
+            altered.append(named);
+        else
+            foreign.append(named);
     }
-    return foreign;
+    QStringList held;
+    if (!foreign.isEmpty())
+        held.append(QString::fromLatin1(kForeignSchema) + foreign.join(QStringLiteral(", ")));
+    if (!altered.isEmpty())
+        held.append(QString::fromLatin1(kAlteredSchema) + altered.join(QStringLiteral(", ")));
+    if (held.isEmpty())
+        return {};
+    return {QStringLiteral("Cannot restore: the backup holds ") + held.join(QStringLiteral("; and ")) +
+                QLatin1Char('.'),
+            QStringLiteral("it holds ") + held.join(QStringLiteral("; and "))};
 }
 
 // SQLite's full check: unlike the quick check it compares every index with its table, so a
 // changed row that an index still lists (two accounts of one code) is found.
-QString integrity_refusal(SqliteConnection& connection)
+Refusal integrity_refusal(SqliteConnection& connection)
 {
     const Records findings = connection.query(QStringLiteral("PRAGMA integrity_check(4)"));
     if (findings.size() == 1 && findings.first().first().toString() == QLatin1String("ok"))
-        return QString();
+        return {};
     QStringList lines;
     for (const Record& finding : findings)
         lines.append(finding.first().toString());
-    return QStringLiteral("Cannot restore: the backup is damaged. SQLite's integrity check reports:\n") +
-           bulleted_list(lines, 3) + QStringLiteral("\nChoose another backup.");
+    const QString reported = QStringLiteral(" SQLite's integrity check reports:\n") + bulleted_list(lines, 3);
+    return {QStringLiteral("Cannot restore: the backup is damaged.") + reported + QStringLiteral("\nChoose another backup."),
+            QStringLiteral("it is damaged;") + reported};
 }
 
 // Rows that name a parent row the backup lacks (a journal line of no journal) would show on
 // no report, or on the wrong one.
-QString foreign_key_refusal(SqliteConnection& connection)
+Refusal foreign_key_refusal(SqliteConnection& connection)
 {
     QMap<QString, qint64> broken;
     connection.query_each(QStringLiteral("PRAGMA foreign_key_check"), {}, [&broken](const RowView& row) {
         broken[row.text(0) + QStringLiteral(" to ") + row.text(2)] += 1;
     });
     if (broken.isEmpty())
-        return QString();
+        return {};
     QStringList lines;
     for (auto it = broken.cbegin(); it != broken.cend(); ++it) {
         const QString table = it.key().section(QStringLiteral(" to "), 0, 0);
@@ -171,14 +203,16 @@ QString foreign_key_refusal(SqliteConnection& connection)
                          .arg(it.value())
                          .arg(it.value() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), parent));
     }
-    return QStringLiteral("Cannot restore: rows of the backup refer to rows it does not hold:\n") +
-           bulleted_list(lines, 10) + QStringLiteral("\nChoose another backup.");
+    const QString listed = bulleted_list(lines, 10);
+    return {QStringLiteral("Cannot restore: rows of the backup refer to rows it does not hold:\n") + listed +
+                QStringLiteral("\nChoose another backup."),
+            QStringLiteral("rows in it refer to rows it does not hold:\n") + listed};
 }
 
 // Each table's columns against the program's own. A column the program reads that the backup
 // lacks breaks the pages that read it, unless the opening adds it as it does to older files; a
 // column the program does not know is harmless only when an insert may leave it out.
-QString column_refusal(SqliteConnection& connection)
+Refusal column_refusal(SqliteConnection& connection)
 {
     QStringList missing;
     QStringList unfillable;
@@ -211,32 +245,42 @@ QString column_refusal(SqliteConnection& connection)
         }
     }
     QStringList refusals;
-    if (!missing.isEmpty())
-        refusals.append(QStringLiteral("Cannot restore: the backup's tables lack columns these books keep, so the "
-                                       "pages that read them would fail:\n") +
-                        bulleted_list(missing, 10));
-    if (!unfillable.isEmpty())
-        refusals.append(QStringLiteral("Cannot restore: the backup's tables have columns this program does not know "
-                                       "and may not leave empty, so nothing could be added to those tables:\n") +
-                        bulleted_list(unfillable, 10));
+    QStringList reasons;
+    if (!missing.isEmpty()) {
+        const QString what = QStringLiteral(" keep, so the pages that read them would fail:\n") + bulleted_list(missing, 10);
+        refusals.append(QStringLiteral("Cannot restore: the backup's tables lack columns these books") + what);
+        reasons.append(QStringLiteral("its tables lack columns the books") + what);
+    }
+    if (!unfillable.isEmpty()) {
+        const QString what = QStringLiteral("have columns this program does not know and may not leave empty, so "
+                                            "nothing could be added to those tables:\n") +
+                             bulleted_list(unfillable, 10);
+        refusals.append(QStringLiteral("Cannot restore: the backup's tables ") + what);
+        reasons.append(QStringLiteral("its tables ") + what);
+    }
     if (refusals.isEmpty())
-        return QString();
-    return refusals.join(QStringLiteral("\n\n")) + QStringLiteral("\nChoose a backup this program made.");
+        return {};
+    return {refusals.join(QStringLiteral("\n\n")) + QStringLiteral("\nChoose a backup this program made."),
+            reasons.join(QStringLiteral("\n\nand "))};
 }
+
+BackupCheck refused(const Refusal& refusal) { return {refusal.restore, refusal.reason}; }
 
 }  // namespace
 
-BackupCheck BackupRestoreService::check_backup(const QString& path)
+BackupCheck BackupRestoreService::check_backup_header(const QString& path)
 {
-    BackupCheck check;
-    check.refusal = QString::fromLatin1(kInvalidBackup);
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
-        return check;
-    if (const QString refusal = header_refusal(path); !refusal.isEmpty()) {
-        check.refusal = refusal;
-        return check;
-    }
+        return refused(invalid_database());
+    return refused(header_refusal(path));
+}
+
+BackupCheck BackupRestoreService::check_backup(const QString& path)
+{
+    if (BackupCheck header = check_backup_header(path); !header.refusal.isEmpty())
+        return header;
+    BackupCheck check;
     try {
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
@@ -256,50 +300,39 @@ BackupCheck BackupRestoreService::check_backup(const QString& path)
                 missing.append(name);
         }
         // Most of the books' tables gone is no damaged backup of them but someone else's file.
-        if (missing.size() * 2 > static_cast<int>(schema::tables().size())) {
-            check.refusal = QString::fromLatin1(kNotTheseBooks);
-            return check;
-        }
+        if (missing.size() * 2 > static_cast<int>(schema::tables().size()))
+            return refused({QString::fromLatin1(kNotTheseBooks),
+                            QStringLiteral("it is a database of another program, holding none of the books' own "
+                                           "tables")});
         const Records version = connection.query(QStringLiteral("PRAGMA user_version"));
         if (!version.isEmpty() &&
-            version.first().value(QStringLiteral("user_version")).toLongLong() > schema::kLayoutVersion) {
-            check.refusal = QString::fromLatin1(kNewerVersion);
-            return check;
-        }
+            version.first().value(QStringLiteral("user_version")).toLongLong() > schema::kLayoutVersion)
+            return refused({QString::fromLatin1(kNewerVersion),
+                            QStringLiteral("it was made by a newer version of the program")});
         // Opening the file would make a missing table anew, empty: its rows would be gone unseen.
-        if (!missing.isEmpty()) {
-            check.refusal = QString::fromLatin1(kMissingTables) + missing.join(QStringLiteral(", ")) +
-                            QStringLiteral(". Choose a complete backup.");
-            return check;
-        }
-        for (const auto& refusal_of : {integrity_refusal, foreign_key_refusal}) {
-            if (const QString refusal = refusal_of(connection); !refusal.isEmpty()) {
-                check.refusal = refusal;
-                return check;
-            }
-        }
-        if (const QString refusal = column_refusal(connection); !refusal.isEmpty()) {
-            check.refusal = refusal;
-            return check;
+        if (!missing.isEmpty())
+            return refused({QString::fromLatin1(kMissingTables) + missing.join(QStringLiteral(", ")) +
+                                QStringLiteral(". Choose a complete backup."),
+                            QStringLiteral("it lacks tables the books keep: ") + missing.join(QStringLiteral(", "))});
+        for (const auto& refusal_of : {integrity_refusal, foreign_key_refusal, column_refusal}) {
+            if (const Refusal refusal = refusal_of(connection); !refusal.empty())
+                return refused(refusal);
         }
         for (const char* table : kDeveloperProfileTables)
             own_tables.insert(QString::fromLatin1(table));
-        const QStringList foreign = foreign_schema_objects(objects, own_tables);
-        if (!foreign.isEmpty()) {
-            check.refusal = QString::fromLatin1(kForeignSchema) + foreign.join(QStringLiteral(", ")) + QLatin1Char('.');
-            return check;
-        }
+        if (const Refusal refusal = schema_refusal(objects, own_tables); !refusal.empty())
+            return refused(refusal);
         check.accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
                              .first()
                              .value(QStringLiteral("n"))
                              .toLongLong();
-        check.refusal.clear();
     } catch (const DatabaseError& error) {
         // A file SQLite reads as a database but finds broken inside is damaged, not foreign.
-        check.refusal = error.code() == SQLITE_CORRUPT
-                            ? QStringLiteral("Cannot restore: the backup is damaged (%1). Choose another backup.")
-                                  .arg(error.message())
-                            : QString::fromLatin1(kInvalidBackup);
+        if (error.code() != SQLITE_CORRUPT)
+            return refused(invalid_database());
+        return refused({QStringLiteral("Cannot restore: the backup is damaged (%1). Choose another backup.")
+                            .arg(error.message()),
+                        QStringLiteral("it is damaged (%1)").arg(error.message())});
     }
     return check;
 }
@@ -315,7 +348,7 @@ void remove_companions_of(const QString& path)
 
 // The staged copy opened as the program will use it, for writing: a file SQLite takes as
 // read-only would be put in place and then refuse every save. Nothing is written.
-QString write_refusal(const QString& staged)
+Refusal write_refusal(const QString& staged)
 {
     QString refusal;
     try {
@@ -328,10 +361,12 @@ QString write_refusal(const QString& staged)
     }
     remove_companions_of(staged);
     if (refusal.isEmpty())
-        return QString();
-    return QStringLiteral("Cannot restore: a copy of the backup could not be written as the books are (%1), so "
-                          "nothing could be saved in them once restored. Choose another backup.")
-        .arg(refusal);
+        return {};
+    return {QStringLiteral("Cannot restore: a copy of the backup could not be written as the books are (%1), so "
+                           "nothing could be saved in them once restored. Choose another backup.")
+                .arg(refusal),
+            QStringLiteral("a copy of it could not be written as the books are (%1), so nothing could be saved in it")
+                .arg(refusal)};
 }
 
 // Takes the target for itself and writes the safety copy from that connection. In exclusive
@@ -564,17 +599,30 @@ StagedCopy BackupRestoreService::stage_restore_copy(const QString& source_path, 
                                                     bool check_copy)
 {
     StagedCopy copy;
+    const auto refuse = [&copy](const BackupCheck& check) {
+        copy.refusal = check.refusal;
+        copy.reason = check.reason;
+        return !check.refusal.isEmpty();
+    };
     try {
-        copy.path = stage_database_copy(source_path, target_db_path, &copy.error);
+        if (check_copy) {
+            // Read before anything is copied: a file with gigabytes appended costs no copy.
+            if (refuse(check_backup_header(source_path)))
+                return copy;
+            copy.path = stage_database_bytes(source_path, target_db_path, &copy.error);
+        } else {
+            copy.path = stage_database_copy(source_path, target_db_path, &copy.error);
+        }
         if (copy.path.isEmpty())
             return copy;
-        if (check_copy)
-            copy.refusal = check_backup(copy.path).refusal;
-        if (copy.refusal.isEmpty())
-            copy.refusal = write_refusal(copy.path);
-        if (copy.refusal.isEmpty()) {
+        bool turned_away = check_copy && refuse(check_backup(copy.path));
+        if (!turned_away)
+            turned_away = refuse(refused(write_refusal(copy.path)));
+        if (!turned_away) {
             forget_journal_totals(copy.path);
             transfer_linking::drop_untrusted_links(copy.path);
+            // What the checks and the log's changes wrote is not the copy's own time.
+            copy_file_times(source_path, copy.path);
             return copy;
         }
     } catch (const std::exception& error) {

@@ -85,8 +85,11 @@ struct RestoreResult {
 // trigger, view or table of another's making; it comes from this version or an older one, passes
 // SQLite's full integrity and foreign key checks, can be written, and is its pages and nothing more.
 struct BackupCheck {
-    // Why the file is refused; empty when it may be taken.
+    // Why the file is refused, in the restore's words; empty when it may be taken.
     QString refusal;
+    // The same as a clause about the file ("it holds ..."), for the other places a file becomes
+    // the books, which say it in words of their own.
+    QString reason;
     qint64 accounts = 0;
 };
 
@@ -94,8 +97,9 @@ struct BackupCheck {
 struct StagedCopy {
     // Empty when no copy is staged.
     QString path;
-    // The copy cannot be written as the books are: the sentence that refuses it.
+    // Why the file or its copy was refused, as BackupCheck says it; empty when neither was.
     QString refusal;
+    QString reason;
     // The copy could not be made.
     QString error;
 };
@@ -144,13 +148,18 @@ public:
     static BackupResult keep_checked_backup(StagedBackup& staged);
     // The checks of a file from outside before it becomes the books.
     static BackupCheck check_backup(const QString& path);
+    // Their first step alone, read from the file's size and the first 100 bytes: no database, or a
+    // size its header does not account for.
+    static BackupCheck check_backup_header(const QString& path);
     // A file copied beside `target_db_path` and made ready to be the books: opened for writing as
     // they will be, and without the totals and counts kept beside the journals and bank lines,
     // which were kept by another copy of the books: the next opening makes them again from the
     // file's own rows. Transfer links that name no transfer of their lines' banks are dropped.
-    // The file has passed check_backup, or, with `check_copy`, the copy is checked before anything
-    // else (what is checked is then what becomes the books, and the source is only read as bytes).
-    // The caller puts the copy in place or discards it.
+    // The file has passed check_backup, or, with `check_copy`, its header is read first and then
+    // its bytes are copied (stage_database_bytes) and the copy is checked before anything else:
+    // what is checked is what becomes the books, and the source, never opened by SQLite, stays
+    // byte for byte with its log files. The copy keeps the source's file times. The caller puts
+    // the copy in place or discards it.
     static StagedCopy stage_restore_copy(const QString& source_path, const QString& target_db_path,
                                          bool check_copy = false);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before

@@ -19,7 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -112,6 +114,8 @@ bool write_bytes(const QString& source_path, QFile& destination, QString* error)
     return true;
 }
 
+std::atomic<qint64> bytes_staged{0};
+
 void discard_staged(const QString& staged)
 {
     QFile::remove(staged);
@@ -157,6 +161,70 @@ QString stage_bytes(const QString& source, const QString& target, QString* error
         source, target,
         [&source](QTemporaryFile& temporary, QString* fill_error) { return write_bytes(source, temporary, fill_error); },
         error);
+}
+
+quint32 big_endian(const QByteArray& bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// The length of a write-ahead log's header and the frames after it that carry its salts, as
+// SQLite's recovery reads them (it also checks their sums); 0 for a log SQLite would not read.
+// Only the headers are read, so a log with anything appended costs no more than its frames.
+qint64 write_ahead_log_length(QFile& log)
+{
+    constexpr int kHeader = 32;
+    constexpr int kFrameHeader = 24;
+    const QByteArray header = log.read(kHeader);
+    if (header.size() < kHeader || (big_endian(header, 0) & 0xfffffffe) != 0x377f0682)
+        return 0;
+    const quint32 page_size = big_endian(header, 8);
+    if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0)
+        return 0;
+    const QByteArray salts = header.mid(16, 8);
+    const qint64 frame = kFrameHeader + qint64(page_size);
+    qint64 length = kHeader;
+    while (length + frame <= log.size() && log.seek(length)) {
+        const QByteArray frame_header = log.read(kFrameHeader);
+        if (frame_header.size() < kFrameHeader || frame_header.mid(8, 8) != salts)
+            break;
+        length += frame;
+    }
+    return length > kHeader ? length : 0;
+}
+
+bool stage_write_ahead_log(const QString& source, const QString& staged, QString* error)
+{
+    QFile log(source + QStringLiteral("-wal"));
+    if (!log.exists())
+        return true;
+    if (!log.open(QIODevice::ReadOnly)) {
+        set_error(error, log.errorString());
+        return false;
+    }
+    qint64 remaining = write_ahead_log_length(log);
+    if (remaining == 0)
+        return true;
+    QFile copy(staged + QStringLiteral("-wal"));
+    if (!private_files::create_file(copy.fileName(), error))
+        return false;
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || !log.seek(0)) {
+        set_error(error, copy.errorString());
+        return false;
+    }
+    while (remaining > 0) {
+        const QByteArray block = log.read(std::min<qint64>(remaining, 1 << 20));
+        if (block.isEmpty() || copy.write(block) != block.size()) {
+            set_error(error, block.isEmpty() ? log.errorString() : copy.errorString());
+            return false;
+        }
+        remaining -= block.size();
+        bytes_staged += block.size();
+    }
+    return copy.flush();
 }
 
 }  // namespace
@@ -277,6 +345,24 @@ void discard_staged_copy(const QString& staged)
     if (!staged.isEmpty())
         discard_staged(staged);
 }
+
+QString stage_database_bytes(const QString& source, const QString& target, QString* error)
+{
+    if (!QFileInfo(source).isFile()) {
+        set_error(error, QStringLiteral("source file not found: ") + source);
+        return QString();
+    }
+    const QString staged = stage_bytes(source, target, error);
+    if (staged.isEmpty())
+        return staged;
+    bytes_staged += QFileInfo(staged).size();
+    if (stage_write_ahead_log(source, staged, error))
+        return staged;
+    discard_staged(staged);
+    return QString();
+}
+
+qint64 database_bytes_staged() { return bytes_staged; }
 
 bool copy_database_file(const QString& source, const QString& target, QString* error)
 {

@@ -42,6 +42,16 @@ QString stage_database_copy(const QString& source, const QString& target, QStrin
 // Removes a staged copy and its companions.
 void discard_staged_copy(const QString& staged);
 
+// The same staged copy made of the source's bytes alone: the file is never opened by SQLite, so
+// neither it nor its write-ahead log or shared memory changes in any way. The frames its
+// write-ahead log holds (what SQLite's recovery would read) go beside the copy as
+// "<copy>-wal", for the copy's first opening to take in; bytes after them do not.
+QString stage_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
+
+// How many bytes stage_database_bytes has written in this process, log frames included: a file
+// refused before any copy leaves it as it was.
+qint64 database_bytes_staged();
+
 // The same byte for byte, without opening the source as a database (a file SQLite cannot read).
 bool copy_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
 

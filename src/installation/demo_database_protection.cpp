@@ -4,6 +4,7 @@
 #include "core/private_files.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
+#include "installation/incoming_books.h"
 #include "installation/runtime_environment.h"
 #include "storage/sqlite_connection.h"
 
@@ -11,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,15 +26,15 @@ constexpr qint64 kLargeDatabaseBytes = 5242880;
 const QFileDevice::Permissions kReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
 const QFileDevice::Permissions kWritable = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
 
-QString first_with_data(const QString& folder, const QStringList& names)
+// Adds to `found` each of `names` in `folder` that is a demo database with data and not found yet.
+void add_with_data(QStringList& found, const QString& folder, const QStringList& names)
 {
     const QDir dir(folder);
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        if (_is_demo_db_with_data(path))
-            return path;
+        if (!found.contains(path) && _is_demo_db_with_data(path))
+            found.append(path);
     }
-    return QString();
 }
 
 QStringList listed_databases(const QString& folder)
@@ -40,8 +45,7 @@ QStringList listed_databases(const QString& folder)
 bool schema_can_be_queried(const QString& path)
 {
     try {
-        DemoWritableGuard writable(path);
-        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::Immutable);
         connection.query(QStringLiteral("SELECT name FROM sqlite_master"));
         return true;
     } catch (const DatabaseError&) {
@@ -49,38 +53,30 @@ bool schema_can_be_queried(const QString& path)
     }
 }
 
-QString original_in_bundle(const QString& bundle_dir)
+void add_originals_in_bundle(QStringList& found, const QString& bundle_dir)
 {
-    const QString named = first_with_data(
-        bundle_dir, {QStringLiteral("bookkeeping_demo_default.db"), QStringLiteral("bookkeeping_demo_packaged.db")});
-    if (!named.isEmpty())
-        return named;
+    add_with_data(found, bundle_dir,
+                  {QStringLiteral("bookkeeping_demo_default.db"), QStringLiteral("bookkeeping_demo_packaged.db")});
     const QStringList listed = listed_databases(bundle_dir);
-    const QString any = first_with_data(bundle_dir, listed);
-    if (!any.isEmpty())
-        return any;
-    // A large sample that has lost its data still beats none at all.
-    QString largest;
-    qint64 largest_size = kLargeDatabaseBytes;
+    add_with_data(found, bundle_dir, listed);
+    // A large sample that has lost its data still beats none at all: the largest first.
+    QVector<QPair<qint64, QString>> large;
     for (const QString& name : listed) {
         const QString path = QDir(bundle_dir).filePath(name);
         const qint64 size = QFileInfo(path).size();
-        if (size > largest_size && schema_can_be_queried(path)) {
-            largest = path;
-            largest_size = size;
-        }
+        if (size > kLargeDatabaseBytes && !found.contains(path) && schema_can_be_queried(path))
+            large.append({size, path});
     }
-    return largest;
+    std::stable_sort(large.begin(), large.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& candidate : large)
+        found.append(candidate.second);
 }
 
-QString original_beside_executable(const QString& executable_dir)
+void add_originals_beside_executable(QStringList& found, const QString& executable_dir)
 {
-    const QString named = first_with_data(executable_dir,
-                                          {QStringLiteral("bookkeeping_demo_default.db"),
-                                           QStringLiteral("bookkeeping_demo_packaged.db"),
-                                           QStringLiteral("bookkeeping_demo.db")});
-    if (!named.isEmpty())
-        return named;
+    add_with_data(found, executable_dir,
+                  {QStringLiteral("bookkeeping_demo_default.db"), QStringLiteral("bookkeeping_demo_packaged.db"),
+                   QStringLiteral("bookkeeping_demo.db")});
     QStringList candidates;
     for (const QString& name : listed_databases(executable_dir)) {
         const QString lower = name.toLower();
@@ -88,7 +84,7 @@ QString original_beside_executable(const QString& executable_dir)
             lower.contains(QLatin1String("default")))
             candidates.append(name);
     }
-    return first_with_data(executable_dir, candidates);
+    add_with_data(found, executable_dir, candidates);
 }
 
 // Nesting depth of the open writable windows.
@@ -112,8 +108,7 @@ bool _is_demo_db_with_data(const QString& path)
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        DemoWritableGuard writable(path);
-        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::Immutable);
         const Records tables = connection.query(QStringLiteral(
             "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
             "AND name IN ('chart_of_accounts', 'company_settings', 'journal_entries', 'bank_transactions')"));
@@ -135,26 +130,26 @@ bool _is_demo_db_with_data(const QString& path)
     }
 }
 
-QString get_original_demo_db_path()
+QStringList original_demo_db_candidates()
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     if (!environment.packaged)
-        return QString();
+        return {};
     if (environment.bundle_dir.isEmpty() || !QFileInfo(environment.bundle_dir).isDir())
-        return QString();
+        return {};
 
-    QString found = original_in_bundle(environment.bundle_dir);
-    if (found.isEmpty() && !environment.executable_dir.isEmpty())
-        found = original_beside_executable(environment.executable_dir);
-    if (found.isEmpty()) {
-        const QString product = get_product_root_dir();
-        found = first_with_data(product, {QStringLiteral("EXE/EXE published DB/bookkeeping_demo_default.db"),
-                                          QStringLiteral("EXE/EXE published DB/bookkeeping_demo.db"),
-                                          QStringLiteral("EXE/bookkeeping_demo_default.db"),
-                                          QStringLiteral("bookkeeping_demo_default.db")});
-    }
+    QStringList found;
+    add_originals_in_bundle(found, environment.bundle_dir);
+    if (!environment.executable_dir.isEmpty())
+        add_originals_beside_executable(found, environment.executable_dir);
+    add_with_data(found, get_product_root_dir(),
+                  {QStringLiteral("EXE/EXE published DB/bookkeeping_demo_default.db"),
+                   QStringLiteral("EXE/EXE published DB/bookkeeping_demo.db"),
+                   QStringLiteral("EXE/bookkeeping_demo_default.db"), QStringLiteral("bookkeeping_demo_default.db")});
     return found;
 }
+
+QString get_original_demo_db_path() { return original_demo_db_candidates().value(0); }
 
 DemoProtectionResult protect_demo_database()
 {
@@ -163,8 +158,8 @@ DemoProtectionResult protect_demo_database()
     const QString protected_path = get_demo_db_protected_path();
     if (protected_path.isEmpty())
         return {true, QStringLiteral("No protected path defined")};
-    const QString original = get_original_demo_db_path();
-    if (original.isEmpty())
+    const QStringList originals = original_demo_db_candidates();
+    if (originals.isEmpty())
         return {true, QStringLiteral("No original demo database found in bundle")};
 
     private_files::make_folder(QFileInfo(protected_path).absolutePath());
@@ -172,22 +167,26 @@ DemoProtectionResult protect_demo_database()
     const State state = check_database_file(protected_path, QStringLiteral("company_settings")).state;
     // A file in use elsewhere is left alone: it opened before and will again.
     const bool needs_restoring = state == State::Missing || state == State::Unreadable || state == State::MissingTable;
-    if (needs_restoring) {
-        if (QFileInfo::exists(protected_path)) {
-            make_writable(protected_path);
-            if (move_database_aside(protected_path).isEmpty())
-                return {false, QStringLiteral("Failed to protect demo database")};
-        }
-        QString error;
-        if (!copy_database_file(original, protected_path, &error)) {
-            console::print(QStringLiteral("Error protecting demo database: ") + error);
-            return {false, QStringLiteral("Error: ") + error};
-        }
-        console::print(QStringLiteral("✓ Protected demo database restored from bundle"));
-    }
-    if (QFileInfo::exists(protected_path))
+    if (!needs_restoring)
         return {true, QStringLiteral("Demo database protected")};
-    return {false, QStringLiteral("Failed to protect demo database")};
+    // Writable before it may make way: the file moved aside is the user's to keep, and the opening
+    // protects whatever stands here afterwards.
+    if (QFileInfo::exists(protected_path))
+        make_writable(protected_path);
+    // A sample the checks refuse is passed over for the next; with none left the file stays as it
+    // is, and the opening makes a new demo database.
+    for (const QString& original : originals) {
+        const IncomingBook incoming = take_in_book_file(original, protected_path, ReplacedBook::MovedAside);
+        if (incoming.placed) {
+            console::print(QStringLiteral("✓ Protected demo database restored from bundle"));
+            return {true, QStringLiteral("Demo database protected")};
+        }
+        if (!incoming.error.isEmpty()) {
+            console::print(QStringLiteral("Error protecting demo database: ") + incoming.error);
+            return {false, QStringLiteral("Error: ") + incoming.error};
+        }
+    }
+    return {true, QStringLiteral("Every original demo database found was refused")};
 }
 
 bool is_demo_database_protected(const QString& db_path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The demo database of the packaged build must always be there and usable: the program starts
 // in demo mode and reads its own branding from it. The safeguard puts the shipped sample back
@@ -16,10 +17,15 @@ struct DemoProtectionResult {
 QString get_demo_db_protected_path();
 // An existing file that opens as a database holding what the demo book holds: a company, at
 // least 50 chart-of-accounts rows, journals and bank transactions. Its size says nothing: the
-// demo book is well under 1 MiB.
+// demo book is well under 1 MiB. The file is read as it lies and nothing beside it changes (what
+// its write-ahead log holds unmerged is not seen).
 bool _is_demo_db_with_data(const QString& path);
 // The sample demo database shipped with the program; empty when there is none.
 QString get_original_demo_db_path();
+// Every file that search finds, in its order: when one is refused by the checks a file from
+// outside passes, the next is taken. The files are only looked at: SQLite reads them as they
+// lie, without their write-ahead logs, and nothing beside them changes.
+QStringList original_demo_db_candidates();
 
 DemoProtectionResult protect_demo_database();
 bool is_demo_database_protected(const QString& db_path);

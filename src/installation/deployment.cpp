@@ -5,12 +5,15 @@
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
+#include "installation/incoming_books.h"
 #include "installation/runtime_environment.h"
 #include "storage/database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -31,13 +34,19 @@ bool is_file_of_size(const QString& path, qint64 min_size)
     return info.isFile() && info.size() >= min_size;
 }
 
-QString first_of_size(const QStringList& candidates, qint64 min_size)
+QStringList all_of_size(const QStringList& candidates, qint64 min_size)
 {
+    QStringList found;
     for (const QString& path : candidates) {
         if (is_file_of_size(path, min_size))
-            return path;
+            found.append(path);
     }
-    return QString();
+    return found;
+}
+
+QString first_of_size(const QStringList& candidates, qint64 min_size)
+{
+    return all_of_size(candidates, min_size).value(0);
 }
 
 struct TemplateSource {
@@ -46,11 +55,13 @@ struct TemplateSource {
     bool from_executable_dir = false;
 };
 
-// The template of that name beside the executable or in the bundle folder; the bundle folder
-// counts as the executable's folder when the two are one.
-TemplateSource find_template(const QString& name, bool executable_dir_first)
+// The templates of that name beside the executable and in the bundle folder, in the order they
+// are tried; the bundle folder counts as the executable's folder when the two are one.
+QVector<TemplateSource> find_templates(const QString& name, bool executable_dir_first)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    if (environment.executable_dir.isEmpty())
+        return {};
     const QString beside_executable = QDir(environment.executable_dir).filePath(name);
     const QString in_bundle = QDir(environment.bundle_dir).filePath(name);
     const bool bundle_is_executable_dir = same_folder(environment.bundle_dir, environment.executable_dir);
@@ -58,21 +69,12 @@ TemplateSource find_template(const QString& name, bool executable_dir_first)
         executable_dir_first
             ? QVector<TemplateSource>{{beside_executable, true}, {in_bundle, bundle_is_executable_dir}}
             : QVector<TemplateSource>{{in_bundle, bundle_is_executable_dir}, {beside_executable, true}};
+    QVector<TemplateSource> found;
     for (const TemplateSource& source : order) {
-        if (!environment.executable_dir.isEmpty() && QFileInfo(source.path).isFile())
-            return source;
+        if (QFileInfo(source.path).isFile() && (found.isEmpty() || !same_folder(found.first().path, source.path)))
+            found.append(source);
     }
-    return {};
-}
-
-// The user's file goes aside, never away, before the template takes its place.
-bool install_template(const QString& source, const QString& target, QString* error)
-{
-    if (QFileInfo::exists(target) && move_database_aside(target).isEmpty()) {
-        *error = QStringLiteral("could not move the existing database aside");
-        return false;
-    }
-    return copy_database_file(source, target, error);
+    return found;
 }
 
 // An installed copy keeps its templates for the next user; a portable one leaves them in the
@@ -84,6 +86,24 @@ void release_template(const TemplateSource& source)
     if (RuntimeEnvironment::current().is_installed_location(QFileInfo(source.path).absolutePath()))
         return;
     QFile::remove(source.path);
+}
+
+// The first of `sources` that passes the checks takes the place of `target` (the user's file goes
+// aside, never away); a refused one is left as it is and the next is tried. Returns the source
+// taken, or none, with `error` when a copy failed.
+std::optional<TemplateSource> take_in_first(const QVector<TemplateSource>& sources, const QString& target,
+                                            QString* error)
+{
+    for (const TemplateSource& source : sources) {
+        const IncomingBook incoming = take_in_book_file(source.path, target, ReplacedBook::MovedAside);
+        if (incoming.placed)
+            return source;
+        if (!incoming.error.isEmpty()) {
+            *error = incoming.error;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 void deploy_one(const QString& target, const QString& template_name, const QString& originals_dir,
@@ -99,30 +119,28 @@ void deploy_one(const QString& target, const QString& template_name, const QStri
     if (check.state == DatabaseFileCheck::State::Busy)
         return;
 
-    TemplateSource source = find_template(template_name, true);
-    if (source.path.isEmpty()) {
-        const QString original = QDir(originals_dir).filePath(template_name);
-        if (QFileInfo(original).isFile())
-            source = {original, false};
-    }
-    if (source.path.isEmpty())
-        return;
-
+    QVector<TemplateSource> sources = find_templates(template_name, true);
+    const QString original = QDir(originals_dir).filePath(template_name);
+    if (QFileInfo(original).isFile())
+        sources.append({original, false});
     QString error;
-    if (!install_template(source.path, target, &error)) {
-        console::print(QStringLiteral("ERROR: Could not deploy ") + template_name + QStringLiteral(": ") + error);
+    const std::optional<TemplateSource> source = take_in_first(sources, target, &error);
+    if (!source) {
+        if (!error.isEmpty())
+            console::print(QStringLiteral("ERROR: Could not deploy ") + template_name + QStringLiteral(": ") + error);
         return;
     }
     if (template_name == kLiveTemplate && QFileInfo(target).size() < kFullLiveTemplateBytes) {
         const QDir product(get_product_root_dir());
-        const QString saved = first_of_size(
-            {product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
-            kFullLiveTemplateBytes);
-        if (!saved.isEmpty())
-            copy_database_file(saved, target);
+        for (const QString& saved :
+             all_of_size({product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
+                         kFullLiveTemplateBytes)) {
+            if (take_in_book_file(saved, target, ReplacedBook::Overwritten).placed)
+                break;
+        }
     }
-    copy_database_file(target, QDir(originals_dir).filePath(template_name));
-    release_template(source);
+    copy_database_file(target, original);
+    release_template(*source);
     *deployed = true;
 }
 
@@ -195,20 +213,24 @@ void prepare_packaged_database_file(const QString& db_path, const QString& db_na
         return;
     const bool live = !is_demo_database_path(db_name);
     const QString name = live ? kLiveTemplate : kDemoTemplate;
-    TemplateSource source = find_template(name, false);
-    if (live && !is_file_of_size(source.path, kFullLiveTemplateBytes)) {
+    QVector<TemplateSource> sources = find_templates(name, false);
+    if (live) {
+        // A skeleton gives way to a saved default of full size.
+        QVector<TemplateSource> full;
+        QVector<TemplateSource> skeletons;
+        for (const TemplateSource& source : sources)
+            (is_file_of_size(source.path, kFullLiveTemplateBytes) ? full : skeletons).append(source);
         const QString saved = QDir(get_product_root_dir()).filePath(kLiveTemplate);
         if (is_file_of_size(saved, kFullLiveTemplateBytes))
-            source = {saved, false};
+            full.append({saved, false});
+        sources = full + skeletons;
     }
-    if (source.path.isEmpty())
-        return;
     QString error;
-    if (!install_template(source.path, db_path, &error)) {
+    const std::optional<TemplateSource> source = take_in_first(sources, db_path, &error);
+    if (source)
+        release_template(*source);
+    else if (!error.isEmpty())
         console::print(QStringLiteral("ERROR: Could not copy ") + name + QStringLiteral(" template: ") + error);
-        return;
-    }
-    release_template(source);
 }
 
 namespace {

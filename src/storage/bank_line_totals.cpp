@@ -212,6 +212,11 @@ bool is_own_object(const QString& type, const QString& name, const QString& sql)
     return kept_schema::is_own(own_objects(), type, name, sql) || kept_schema::is_own(change_objects(), type, name, sql);
 }
 
+bool has_own_name(const QString& type, const QString& name)
+{
+    return kept_schema::has_own_name(own_objects(), type, name) || kept_schema::has_own_name(change_objects(), type, name);
+}
+
 void drop(SqliteConnection& connection)
 {
     kept_schema::drop(connection, own_objects());

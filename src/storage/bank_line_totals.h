@@ -47,6 +47,8 @@ qint64 line_changes(DatabaseService& db, qint64 bank_account_id);
 // Whether a schema object (its type, name and stored SQL) is one of these, exactly as made
 // here: a backup may carry them, and nothing else of the kind.
 bool is_own_object(const QString& type, const QString& name, const QString& sql);
+// Whether one of these has that type and name, whatever SQL the object holds.
+bool has_own_name(const QString& type, const QString& name);
 // The tables, which a file may lack (made at its next opening).
 QStringList table_names();
 

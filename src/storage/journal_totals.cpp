@@ -192,6 +192,8 @@ bool is_own_object(const QString& type, const QString& name, const QString& sql)
     return kept_schema::is_own(own_objects(), type, name, sql);
 }
 
+bool has_own_name(const QString& type, const QString& name) { return kept_schema::has_own_name(own_objects(), type, name); }
+
 namespace {
 
 // A receipt or payment journal's lines on one code and day, by reference.

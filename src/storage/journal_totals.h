@@ -33,6 +33,8 @@ void drop(SqliteConnection& connection);
 // Whether a schema object (its type, name and stored SQL) is one of these, exactly as made
 // here: a backup may carry them, and nothing else of the kind.
 bool is_own_object(const QString& type, const QString& name, const QString& sql);
+// Whether one of these has that type and name, whatever SQL the object holds.
+bool has_own_name(const QString& type, const QString& name);
 // The two tables, which a file may lack (made at its next opening).
 QStringList table_names();
 

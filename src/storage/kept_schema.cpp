@@ -86,6 +86,15 @@ bool is_own(const KeptSchema& objects, const QString& type, const QString& name,
     return false;
 }
 
+bool has_own_name(const KeptSchema& objects, const QString& type, const QString& name)
+{
+    for (const KeptSchemaObject& object : objects) {
+        if (object.type == type && object.name == name)
+            return true;
+    }
+    return false;
+}
+
 qint64 row_span(DatabaseService& db, const QString& table)
 {
     qint64 span = 0;

@@ -37,6 +37,8 @@ void ensure(DatabaseService& db, const KeptSchema& objects, const QString& sourc
 void drop(SqliteConnection& connection, const KeptSchema& objects);
 // Whether a schema object (its type, name and stored SQL) is one of them, exactly as written.
 bool is_own(const KeptSchema& objects, const QString& type, const QString& name, const QString& sql);
+// Whether one of them has this type and name, whatever the object's SQL.
+bool has_own_name(const KeptSchema& objects, const QString& type, const QString& name);
 
 // About how many rows a table holds, without reading them: the span of its row ids (0 when
 // empty). The count itself when the ids run without gaps.

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -195,6 +196,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
         flags |= SQLITE_OPEN_READWRITE;
         break;
     case OpenMode::ReadOnly:
+    case OpenMode::Immutable:
         flags |= SQLITE_OPEN_READONLY;
         break;
     }
@@ -203,7 +205,12 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
     if (mode == OpenMode::ReadWriteCreate && !path.isEmpty() && path != QLatin1String(":memory:") &&
         !path.startsWith(QLatin1String("file:")) && !QFileInfo::exists(path))
         private_files::create_file(path);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    QByteArray name = path.toUtf8();
+    if (mode == OpenMode::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
                                     : QString::fromUtf8(sqlite3_errstr(rc));

@@ -85,7 +85,10 @@ private:
 // own.
 class SqliteConnection {
 public:
-    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+    // Immutable reads the file as it lies, without a lock and without its write-ahead log or
+    // shared memory: nothing beside it is made, changed or removed, and what a log holds unmerged
+    // is not seen. For a look at a file from outside that must stay byte for byte.
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly, Immutable };
 
     explicit SqliteConnection(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
     ~SqliteConnection();

@@ -5,6 +5,7 @@
 #include "documents/user_interaction.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "installation/incoming_books.h"
 #include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
@@ -28,10 +29,19 @@ std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, Q
     if (mode == app_mode::demo)
         return initialize_demo_database(database_name_for_mode(app_mode::demo), parent);
     OpeningProgressDialog progress(parent);
-    return ::open_mode_database(database_name_for_mode(app_mode::live), QString(), nullptr, &progress);
+    auto opened = ::open_mode_database(database_name_for_mode(app_mode::live), QString(), nullptr, &progress);
+    tell_refused_book_files(parent);
+    return opened;
 }
 
 }  // namespace
+
+void tell_refused_book_files(QWidget* parent)
+{
+    for (const RefusedBookFile& refused : take_untold_book_refusals())
+        user_interaction().warning(parent, database_problems::refused_book_title(refused),
+                                   database_problems::refused_book_text(refused));
+}
 
 QString startup_mode(QWidget* parent)
 {
@@ -48,20 +58,17 @@ QString startup_mode(QWidget* parent)
         mode = app_mode::demo;
     }
     show_replaced_demo_notice(replaced, parent);
+    tell_refused_book_files(parent);
     return mode;
 }
 
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name, QWidget* parent)
 {
     std::optional<ReplacedDatabase> replaced;
-    std::optional<RefusedDemoBook> refused;
     OpeningProgressDialog progress(parent);
-    auto opened = ::initialize_demo_database(db_name, &replaced, &progress, &refused);
+    auto opened = ::initialize_demo_database(db_name, &replaced, &progress);
     show_replaced_demo_notice(replaced, parent);
-    if (refused)
-        user_interaction().warning(parent, database_problems::demo_book_refused_title,
-                                   database_problems::demo_book_refused_text(refused->source, refused->demo_db_path,
-                                                                             refused->reason));
+    tell_refused_book_files(parent);
     return opened;
 }
 
@@ -73,6 +80,7 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& mode, QWidget
     if (!opened->is_open())
         throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
     show_replaced_demo_notice(replaced, parent);
+    tell_refused_book_files(parent);
     return opened;
 }
 

@@ -16,7 +16,8 @@ public:
 };
 
 // How the main window opens the database of a mode. A damaged demo file is replaced, with a
-// notice over `parent` naming the file moved aside.
+// notice over `parent` naming the file moved aside; a file refused on its way to becoming the
+// books is told of.
 namespace shell_databases {
 
 // "demo" or "live", from the demo database whichever mode it names; "demo" after any error.
@@ -28,5 +29,10 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& mode, QWidget
 // The database of the start-up `mode`, or, when it cannot be opened and the user agrees, of
 // the other mode, which `mode` then names. Throws StartupDeclined or DatabaseOpenError.
 std::shared_ptr<DatabaseService> open_startup_database(QString& mode, QWidget* parent);
+
+// A warning over `parent` for each file refused on its way to becoming the books (a template, the
+// shipped sample, the demo book) that nobody was told of yet. The openings above call it; the
+// start-up calls it after the first-run deployment too.
+void tell_refused_book_files(QWidget* parent);
 
 }  // namespace shell_databases

@@ -374,7 +374,10 @@ TEST_F(BackupRestoreTest, ABackupCarriesTheJournalTotalsOnlyAsTheProgramMakesThe
         "journal_entry_lines BEGIN UPDATE journal_entry_lines SET debit = debit * 2 WHERE id = NEW.id; END;"));
     const RestoreResult refused = BackupRestoreService::restore_database(altered, target);
     EXPECT_FALSE(refused.success);
-    EXPECT_TRUE(refused.error.endsWith(QStringLiteral("trigger \"journal_totals_line_insert\"."))) << qPrintable(refused.error);
+    // The trigger bears the program's own name: it is called altered, not one the program does not make.
+    EXPECT_EQ(refused.error, QStringLiteral("Cannot restore: the backup holds database objects under this program's "
+                                            "own names but altered from what it makes, which could change the books "
+                                            "unseen: trigger \"journal_totals_line_insert\"."));
 
     const QString miscounted = path(QStringLiteral("miscounted.db"));
     ASSERT_TRUE(QFile::copy(target, miscounted));

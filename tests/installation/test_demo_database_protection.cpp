@@ -29,8 +29,7 @@ protected:
     QString make_sample(const QString& folder, const QString& name = QStringLiteral("bookkeeping_demo_default.db"))
     {
         const QString path = folder + QLatin1Char('/') + name;
-        make_chart_database(path, 60, QStringLiteral("sample"));
-        testing_support::add_sample_books(path);
+        testing_support::make_sample_book(path, QStringLiteral("sample"));
         return path;
     }
 

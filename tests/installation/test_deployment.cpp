@@ -23,6 +23,7 @@ using testing_support::FixedClock;
 using testing_support::PackagedLayout;
 using testing_support::count_rows;
 using testing_support::database_label;
+using testing_support::make_backup_database;
 using testing_support::make_chart_database;
 
 namespace {
@@ -47,8 +48,8 @@ protected:
     }
     void make_templates()
     {
-        make_chart_database(demo_template(), 60, QStringLiteral("demo template"));
-        make_chart_database(live_template(), 12, QStringLiteral("live template"), 400000);
+        make_backup_database(demo_template(), 60, QStringLiteral("demo template"));
+        make_backup_database(live_template(), 12, QStringLiteral("live template"), true, 400000);
         set_modified(demo_template(), kTemplateTime);
         set_modified(live_template(), kTemplateTime);
     }
@@ -99,7 +100,7 @@ TEST_F(DeploymentTest, TemplatesInASeparateBundleFolderAreDeployedAndKept)
 {
     PackagedLayout bundled(true);
     const QString demo = bundled.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db");
-    make_chart_database(demo, 60, QStringLiteral("bundle demo"));
+    make_backup_database(demo, 60, QStringLiteral("bundle demo"));
     deploy_portable_dbs();
 
     EXPECT_TRUE(get_portable_deploy_status()->deployed_demo);
@@ -117,8 +118,8 @@ TEST_F(DeploymentTest, ALiveDatabaseIsKeptFromTenAccountsAndMovedAsideBelow)
     for (const Case& c : {Case{10, true}, Case{9, false}}) {
         SCOPED_TRACE(c.accounts);
         PackagedLayout fresh;
-        make_chart_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                            QStringLiteral("live template"), 400000);
+        make_backup_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                             QStringLiteral("live template"), true, 400000);
         make_chart_database(fresh.live_db(), c.accounts, QStringLiteral("user data"));
         testing_support::add_uncheckpointed_rows(fresh.live_db(), 3);
         ConsoleCapture console;
@@ -154,8 +155,8 @@ TEST_F(DeploymentTest, FilesThatAreNoUsableDatabaseAreReplaced)
     for (const Case& c : {Case{"text", QByteArray("not a database\n")}, Case{"empty", QByteArray()}}) {
         SCOPED_TRACE(c.name);
         PackagedLayout fresh;
-        make_chart_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db"), 60,
-                            QStringLiteral("demo template"));
+        make_backup_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db"), 60,
+                             QStringLiteral("demo template"));
         testing_support::write_file(fresh.demo_db(), c.content);
 
         deploy_portable_dbs();
@@ -203,17 +204,17 @@ TEST_F(DeploymentTest, AStartRemovesTheUnfinishedCopyOfATemplateThatAnEarlierSta
 
 TEST_F(DeploymentTest, ASmallLiveTemplateGivesWayToASavedDefault)
 {
-    make_chart_database(live_template(), 12, QStringLiteral("skeleton"));
+    make_backup_database(live_template(), 12, QStringLiteral("skeleton"));
     ASSERT_LT(QFileInfo(live_template()).size(), kFullLiveTemplateBytes);
     {
         PackagedLayout other;
-        make_chart_database(other.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                            QStringLiteral("skeleton"));
+        make_backup_database(other.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                             QStringLiteral("skeleton"));
         deploy_portable_dbs();
         EXPECT_EQ(database_label(other.live_db()), QStringLiteral("skeleton"));
     }
     const QString saved = layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db");
-    make_chart_database(saved, 40, QStringLiteral("saved default"), kFullLiveTemplateBytes);
+    make_backup_database(saved, 40, QStringLiteral("saved default"), true, kFullLiveTemplateBytes);
 
     const PortableDeployStatus status = deploy();
 

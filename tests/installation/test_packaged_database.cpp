@@ -3,6 +3,7 @@
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "installation/deployment.h"
+#include "installation/incoming_books.h"
 #include "storage/database.h"
 
 #include "support/fixtures.h"
@@ -20,6 +21,7 @@ using testing_support::PackagedLayout;
 using testing_support::count_rows;
 using testing_support::database_label;
 using testing_support::is_read_only;
+using testing_support::make_backup_database;
 using testing_support::make_chart_database;
 
 namespace {
@@ -37,8 +39,8 @@ protected:
 
 TEST_F(PackagedDatabaseTest, ALiveFileBelowTenAccountsIsReplacedByTheTemplate)
 {
-    make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                        QStringLiteral("template"), 400000);
+    make_backup_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                         QStringLiteral("template"), true, 400000);
     struct Case {
         int accounts;
         const char* expected;
@@ -55,8 +57,8 @@ TEST_F(PackagedDatabaseTest, ALiveFileBelowTenAccountsIsReplacedByTheTemplate)
 
 TEST_F(PackagedDatabaseTest, AFileThatIsNoDatabaseIsMovedAsideAndReplaced)
 {
-    make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                        QStringLiteral("template"), 400000);
+    make_backup_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                         QStringLiteral("template"), true, 400000);
     testing_support::write_file(folder() + QStringLiteral("/bookkeeping.db"), QByteArray("hello"));
 
     const QString path = open(QStringLiteral("bookkeeping.db"));
@@ -73,7 +75,7 @@ TEST_F(PackagedDatabaseTest, ATemplateBesideAPortableExecutableIsHandedOverAnIns
     for (const bool installed : {false, true}) {
         SCOPED_TRACE(installed);
         QDir(folder()).removeRecursively();
-        make_chart_database(beside_executable, 12, QStringLiteral("exe template"));
+        make_backup_database(beside_executable, 12, QStringLiteral("exe template"));
         layout.set_installed_prefixes(installed ? QStringList{layout.exe_dir()} : QStringList{});
 
         const QString path = open(QStringLiteral("bookkeeping_demo_temp.db"));
@@ -86,24 +88,24 @@ TEST_F(PackagedDatabaseTest, ATemplateBesideAPortableExecutableIsHandedOverAnIns
 TEST_F(PackagedDatabaseTest, TheBundleTemplateComesFirstAndStaysInTheBundle)
 {
     const QString in_bundle = layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db");
-    make_chart_database(in_bundle, 12, QStringLiteral("bundle"), 400000);
-    make_chart_database(layout.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12, QStringLiteral("exe"),
-                        400000);
+    make_backup_database(in_bundle, 12, QStringLiteral("bundle"), true, 400000);
+    make_backup_database(layout.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12, QStringLiteral("exe"),
+                         true, 400000);
     EXPECT_EQ(database_label(open(QStringLiteral("bookkeeping.db"))), QStringLiteral("bundle"));
     EXPECT_TRUE(QFileInfo::exists(in_bundle));
 }
 
 TEST_F(PackagedDatabaseTest, ASmallLiveTemplateGivesWayToASavedDefaultOfFullSize)
 {
-    make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                        QStringLiteral("skeleton"), 300000);
+    make_backup_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                         QStringLiteral("skeleton"));
     ASSERT_LT(QFileInfo(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db")).size(),
               kFullLiveTemplateBytes);
     EXPECT_EQ(database_label(open(QStringLiteral("bookkeeping.db"))), QStringLiteral("skeleton"));
 
     QDir(folder()).removeRecursively();
-    make_chart_database(layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db"), 30,
-                        QStringLiteral("saved"), kFullLiveTemplateBytes);
+    make_backup_database(layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db"), 30,
+                         QStringLiteral("saved"), true, kFullLiveTemplateBytes);
     EXPECT_EQ(database_label(open(QStringLiteral("bookkeeping.db"))), QStringLiteral("saved"));
     EXPECT_TRUE(QFileInfo::exists(layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db")));
 }
@@ -111,17 +113,16 @@ TEST_F(PackagedDatabaseTest, ASmallLiveTemplateGivesWayToASavedDefaultOfFullSize
 TEST_F(PackagedDatabaseTest, TheUnpackagedBuildOpensWhateverIsThere)
 {
     layout.set_packaged(false);
-    make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
-                        QStringLiteral("template"), 400000);
+    make_backup_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                         QStringLiteral("template"), true, 400000);
     make_chart_database(folder() + QStringLiteral("/bookkeeping.db"), 3, QStringLiteral("user data"));
     EXPECT_EQ(database_label(open(QStringLiteral("bookkeeping.db"))), QStringLiteral("user data"));
 }
 
 TEST_F(PackagedDatabaseTest, OpeningTheDemoDatabaseRestoresItsSampleAndLeavesItReadOnly)
 {
-    make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db"), 60,
-                        QStringLiteral("sample"));
-    testing_support::add_sample_books(layout.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db"));
+    testing_support::make_sample_book(layout.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db"),
+                                      QStringLiteral("sample"));
     // A chart, but no company settings: the safeguard puts the sample back.
     make_chart_database(layout.demo_db(), 12, QString(), 0, false);
     ConsoleCapture console;
@@ -214,6 +215,32 @@ TEST_F(PackagedDatabaseTest, WithoutADemoChartTheLiveDatabaseLoadsTheDefaultChar
         EXPECT_FALSE(console.contains(QStringLiteral("Copied")));
         EXPECT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 50);
     }
+}
+
+// A template the checks refuse is no template: the live database starts as one without a template
+// does, new and with the default chart, and the template stays as it was.
+TEST_F(PackagedDatabaseTest, ARefusedTemplateLeavesANewDatabaseWithTheDefaultChart)
+{
+    const QString chart = QStringLiteral("Assets/Import_CoA_bookkeepig.csv");
+    ASSERT_TRUE(QDir().mkpath(layout.bundle_dir() + QStringLiteral("/Assets")));
+    ASSERT_TRUE(QFile::copy(QDir(get_source_root()).filePath(chart), QDir(layout.bundle_dir()).filePath(chart)));
+    const QString hostile = layout.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db");
+    make_backup_database(hostile, 12, QStringLiteral("hostile"), true, 400000);
+    testing_support::add_trigger(hostile, QStringLiteral("take_lines"));
+    const QByteArray before = testing_support::read_file(hostile);
+    take_untold_book_refusals();
+
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"), folder());
+    DatabaseService& db = *opened;
+
+    EXPECT_NE(database_label(db.db_path()), QStringLiteral("hostile"));
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'take_lines'")).isEmpty());
+    EXPECT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 50);
+    EXPECT_TRUE(testing_support::read_file(hostile) == before);
+    const QVector<RefusedBookFile> refusals = take_untold_book_refusals();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals.first().source, hostile);
+    EXPECT_EQ(refusals.first().target, db.db_path());
 }
 
 }  // namespace

@@ -779,10 +779,13 @@ TEST(SettingsPageBackup, AnAutomaticBackupWhoseCopyFailsTheQuickCheckIsNotKeptAn
               QStringLiteral("✗ Auto-backup failed: bookkeeping_demo.db is damaged (%1); no backup was made, the "
                              "earlier ones are kept")
                   .arg(damage.section(QLatin1Char('\n'), -1)));
-    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: No backup was made: SQLite's check of the "
-                                                "copy of %1 found it damaged (%2), so the copy was removed. Your earlier "
-                                                "backups are kept as they are.")
-                                     .arg(books.home.demo_db_path(), damage)))
+    // SQLite names the database on a line of its own before its finding: the console line holds the
+    // finding alone, on one line.
+    ASSERT_TRUE(damage.startsWith(QStringLiteral("*** in database main ***\n"))) << damage.toStdString();
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("Warning: Auto-backup failed: No backup was made: SQLite's check "
+                                                        "of the copy of %1 found it damaged (%2), so the copy was "
+                                                        "removed. Your earlier backups are kept as they are.")
+                                             .arg(books.home.demo_db_path(), damage_finding_on_one_line(damage))))
         << console.text().toStdString();
     EXPECT_EQ(books.folder_contents().keys(), books.earlier.keys());
     EXPECT_TRUE(books.folder_contents() == books.earlier) << "an earlier backup changed";

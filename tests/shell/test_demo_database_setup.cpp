@@ -1,7 +1,9 @@
 #include "services/shell/demo_database_setup.h"
 
 #include "installation/data_folders.h"
+#include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "installation/incoming_books.h"
 #include "storage/bank_line_totals.h"
 #include "storage/database.h"
 #include "storage/sqlite_connection.h"
@@ -103,8 +105,14 @@ TEST(DemoDatabaseSetup, ADemoDatabaseWithDataOrWithoutASourceIsLeftAlone)
     auto db = initialize_demo_database(kDemo);
     EXPECT_TRUE(db->is_open());
     EXPECT_EQ(db->db_path(), bare.demo_db_path());
-    // Only the packaged build warns.
+    // However the program was started, the start says what fills the empty demo database.
     EXPECT_FALSE(console.contains(QStringLiteral("WARNING: No demo database found")));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("WARNING: No demo book found at ") +
+        QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db")) +
+        QStringLiteral(", so demo mode starts without a sample company. To put a sample company in the demo database, "
+                       "open Admin, tab \"Reset Demo\", and click \"Reset Demo to Default\".")))
+        << console.text().toStdString();
 }
 
 TEST(DemoDatabaseSetup, AFailedCopyLeavesTheOldFileInPlace)
@@ -306,18 +314,19 @@ TEST(DemoDatabaseSetup, ADemoBookWithATriggerOrAViewOfItsOwnIsRefusedByNameAndNo
         const QStringList files_before = files_in(demo_folder);
 
         testing_support::ConsoleCapture console;
-        std::optional<RefusedDemoBook> refused;
-        auto db = initialize_demo_database(kDemo, nullptr, nullptr, &refused);
+        take_untold_book_refusals();
+        auto db = initialize_demo_database(kDemo);
 
-        const QString refusal = QStringLiteral("Cannot restore: the backup holds database objects this program does "
-                                               "not make, which could change the books unseen: ") +
-                                QString::fromLatin1(c.named) + QLatin1Char('.');
-        ASSERT_TRUE(refused.has_value());
-        EXPECT_EQ(refused->source, book);
-        EXPECT_EQ(refused->demo_db_path, home.demo_db_path());
-        EXPECT_EQ(refused->reason, refusal);
-        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: Could not load demo database: ") + book +
-                                     QStringLiteral(" was refused: ") + refusal))
+        const QString reason = QStringLiteral("it holds database objects this program does not make, which could "
+                                              "change the books unseen: ") +
+                               QString::fromLatin1(c.named);
+        const QVector<RefusedBookFile> refused = take_untold_book_refusals();
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_EQ(refused.first().source, book);
+        EXPECT_EQ(refused.first().target, home.demo_db_path());
+        EXPECT_EQ(refused.first().reason, reason);
+        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: ") + book + QStringLiteral(" was not used for ") +
+                                     home.demo_db_path() + QStringLiteral(": ") + reason))
             << console.text().toStdString();
 
         EXPECT_EQ(db->db_path(), home.demo_db_path());
@@ -354,9 +363,9 @@ TEST(DemoDatabaseSetup, TheCountsADemoBookCarriesAreMadeAnewSoTheNextWriteIsCoun
                 .arg(QString::fromLatin1(c.count)));
 
         testing_support::ConsoleCapture console;
-        std::optional<RefusedDemoBook> refused;
-        auto db = initialize_demo_database(kDemo, nullptr, nullptr, &refused);
-        EXPECT_FALSE(refused.has_value()) << refused->reason.toStdString();
+        take_untold_book_refusals();
+        auto db = initialize_demo_database(kDemo);
+        EXPECT_TRUE(take_untold_book_refusals().isEmpty());
         ASSERT_EQ(bank_line_count(*db), 3) << console.text().toStdString();
         const qint64 account = db->query(QStringLiteral("SELECT bank_account_id AS id FROM bank_transactions LIMIT 1"))
                                    .first()
@@ -373,27 +382,74 @@ TEST(DemoDatabaseSetup, TheCountsADemoBookCarriesAreMadeAnewSoTheNextWriteIsCoun
     }
 }
 
-// The start-up tells the user why the demo book was refused, as it tells of a demo database it
-// had to replace.
-TEST(DemoDatabaseSetup, TheStartUpSaysWhyTheDemoBookWasRefused)
+// The start-up tells the user, in words of its own, which file was refused and why, and what
+// fills the demo database however the program was started: not the restore's answer, which asks
+// for another backup.
+TEST(DemoDatabaseSetup, TheStartUpSaysWhyTheDemoBookWasRefusedAndWhatFillsTheDemoDatabase)
 {
     testing_support::ScopedDataHome home;
     const QString book = make_saved_demo_book();
     SqliteConnection(book).execute_script(QStringLiteral("CREATE VIEW open_invoices AS SELECT * FROM sales_invoices"));
+    take_untold_book_refusals();
     testing_support::ScriptedUserInteraction ui;
 
     auto db = shell_databases::initialize_demo_database(kDemo, nullptr);
 
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
-    EXPECT_TRUE(ui.saw(testing_support::ScriptedUserInteraction::Kind::Warning, QStringLiteral("Demo Book Refused"),
-                       QStringLiteral("The demo book ") + book +
-                           QStringLiteral(" was not copied into the demo database: it is checked as a restore checks "
-                                          "a backup, and the check refused it.\n\nCannot restore: the backup holds "
-                                          "database objects this program does not make")))
-        << ui.transcript().toStdString();
-    const QString text = ui.calls().first().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("view \"open_invoices\".\n\nThe demo database ") + home.demo_db_path() +
-                              QStringLiteral(" has been left as it was.")))
-        << text.toStdString();
+    EXPECT_EQ(ui.calls().first().kind, testing_support::ScriptedUserInteraction::Kind::Warning);
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Demo Book Refused"));
+    EXPECT_EQ(ui.calls().first().text,
+              book + QStringLiteral(" was not used for the demo database ") + home.demo_db_path() +
+                  QStringLiteral(", because it holds database objects this program does not make, which could change "
+                                 "the books unseen: view \"open_invoices\".\n\nThe file has been left as it is. The "
+                                 "demo database took the next sample found instead or, with none, starts without a "
+                                 "sample company.\n\nTo put a sample company in the demo database, open Admin, tab "
+                                 "\"Reset Demo\", and click \"Reset Demo to Default\"."));
     EXPECT_EQ(bank_line_count(*db), 0);
+}
+
+// The demo book is read as it lies before anything is copied: one with bytes after its pages is
+// refused from its header, and one kept in a write-ahead log is refused without its log being
+// merged into it or removed.
+TEST(DemoDatabaseSetup, ARefusedDemoBookIsNeitherCopiedWholeNorChanged)
+{
+    const struct {
+        const char* name;
+        bool write_ahead_log;
+        const char* reason;
+    } cases[] = {
+        {"a gigabyte of zeros after its pages", false, "(1,073,741,824 bytes more): it is damaged or has had something"},
+        {"a trigger, with rows in its write-ahead log", true, "table \"wal_rows\", trigger \"take_lines\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedDataHome home;
+        const QString book = make_saved_demo_book();
+        if (c.write_ahead_log) {
+            testing_support::add_trigger(book, QStringLiteral("take_lines"));
+            testing_support::add_uncheckpointed_rows(book, 3);
+            ASSERT_GT(QFileInfo(book + QStringLiteral("-wal")).size(), 0);
+        } else {
+            testing_support::pad_file(book, qint64(1) << 30);
+        }
+        // The padded file is compared by its size: reading a gigabyte twice proves nothing more.
+        const auto as_it_lies = [&book, &c]() -> QVector<QByteArray> {
+            if (!c.write_ahead_log)
+                return {QByteArray::number(QFileInfo(book).size())};
+            return {bytes_of(book), bytes_of(book + QStringLiteral("-wal")), bytes_of(book + QStringLiteral("-shm"))};
+        };
+        const QVector<QByteArray> before = as_it_lies();
+        const qint64 staged = database_bytes_staged();
+        take_untold_book_refusals();
+
+        auto db = initialize_demo_database(kDemo);
+
+        const QVector<RefusedBookFile> refused = take_untold_book_refusals();
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused.first().reason.contains(QString::fromLatin1(c.reason))) << refused.first().reason.toStdString();
+        if (!c.write_ahead_log)
+            EXPECT_EQ(database_bytes_staged(), staged);
+        EXPECT_TRUE(as_it_lies() == before);
+        EXPECT_EQ(bank_line_count(*db), 0);
+    }
 }

@@ -90,7 +90,18 @@ void make_chart_database(const QString& path, int accounts, const QString& label
 
 void add_sample_books(const QString& path)
 {
-    SqliteConnection(path).execute_script(QStringLiteral(
+    SqliteConnection connection(path);
+    if (!connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'bank_accounts'")).isEmpty()) {
+        // The program's own layout: a bank line belongs to a bank account in a known currency.
+        connection.execute_script(QStringLiteral(
+            "INSERT OR IGNORE INTO currencies (code, name, country) VALUES ('GBP', 'Pound Sterling', 'United Kingdom');"
+            "INSERT INTO journal_entries (entry_date, reference) VALUES ('2026-01-31', 'J001');"
+            "INSERT INTO bank_accounts (name, currency) VALUES ('Current', 'GBP');"
+            "INSERT INTO bank_transactions (bank_account_id, transaction_date, amount) "
+            "VALUES (last_insert_rowid(), '2026-01-31', 12.5);"));
+        return;
+    }
+    connection.execute_script(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS journal_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, entry_date TEXT, reference TEXT);"
         "INSERT INTO journal_entries (entry_date, reference) VALUES ('2026-01-31', 'J001');"
         "CREATE TABLE IF NOT EXISTS bank_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, transaction_date TEXT,"
@@ -98,7 +109,8 @@ void add_sample_books(const QString& path)
         "INSERT INTO bank_transactions (transaction_date, amount) VALUES ('2026-01-31', 12.5);"));
 }
 
-void make_backup_database(const QString& path, int accounts, const QString& label, bool with_company_settings)
+void make_backup_database(const QString& path, int accounts, const QString& label, bool with_company_settings,
+                          qint64 min_size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
@@ -112,6 +124,31 @@ void make_backup_database(const QString& path, int accounts, const QString& labe
             "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Admin Expenses', 2000, 2499)"));
     }
     make_chart_database(path, accounts, label, 0, with_company_settings);
+    if (min_size > 0)
+        SqliteConnection(path).execute(
+            QStringLiteral("INSERT INTO branding_assets (asset_key, blob_data) VALUES ('padding', zeroblob(?))"),
+            {min_size});
+}
+
+void make_sample_book(const QString& path, const QString& label, qint64 min_size)
+{
+    make_backup_database(path, 60, label, true, min_size);
+    add_sample_books(path);
+}
+
+void add_trigger(const QString& path, const QString& name)
+{
+    SqliteConnection(path).execute_script(
+        QStringLiteral("CREATE TRIGGER \"%1\" AFTER DELETE ON journal_entries BEGIN "
+                       "DELETE FROM journal_entry_lines WHERE journal_entry_id < OLD.id; END;")
+            .arg(name));
+}
+
+void pad_file(const QString& path, qint64 extra)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.resize(file.size() + extra);
 }
 
 QString database_label(const QString& path)

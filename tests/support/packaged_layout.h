@@ -41,14 +41,24 @@ private:
 // `min_size` is given, padding that makes the file at least that large.
 void make_chart_database(const QString& path, int accounts, const QString& label = QString(), qint64 min_size = 0,
                          bool with_company_settings = true);
-// Adds books to such a file: a journal and a bank transaction, in tables of those names.
+// Adds books to such a file: a journal and a bank transaction, in tables of those names (with a
+// bank account, in the program's own layout).
 void add_sample_books(const QString& path);
 
 // The same in the program's own layout, every other table empty, as a backup the program made
 // holds them (a restore refuses a backup that lacks a table or a column); without
 // company_settings when it is left out.
+// With `min_size`, a branding image of zeros makes the file at least that large.
 void make_backup_database(const QString& path, int accounts, const QString& label = QString(),
-                          bool with_company_settings = true);
+                          bool with_company_settings = true, qint64 min_size = 0);
+// A sample company in the program's own layout that every check of a file from outside passes and
+// that counts as a demo database with data: 60 accounts, a company called `label`, a journal and
+// a bank line.
+void make_sample_book(const QString& path, const QString& label, qint64 min_size = 0);
+// A trigger of the file's own on the journals: deleting a journal takes other journals' lines.
+void add_trigger(const QString& path, const QString& name);
+// Appends `extra` bytes of zeros (without using the disk for them where the file system can).
+void pad_file(const QString& path, qint64 extra);
 // The business_name of the file's company_settings row; empty when unreadable.
 QString database_label(const QString& path);
 // The rows of a table; -1 when the file or the table cannot be read.

@@ -172,8 +172,13 @@ namespace {
 
 AutoBackupResult reported(AutoBackupResult result)
 {
-    if (result.ran && !result.success)
-        console::print(QStringLiteral("Warning: Auto-backup failed: ") + result.error);
+    if (result.ran && !result.success) {
+        // SQLite heads a damage finding with the database's name on a line of its own.
+        QString error = result.error;
+        if (!result.damage.isEmpty())
+            error.replace(result.damage, damage_finding_on_one_line(result.damage));
+        console::print(QStringLiteral("Warning: Auto-backup failed: ") + error);
+    }
     else if (result.success && !result.time.recorded)
         console::print(QStringLiteral("Warning: Auto-backup ") + QFileInfo(result.backup_path).fileName() +
                        QStringLiteral(" was kept. ") + backup_time_note(result.time, result.db_path));

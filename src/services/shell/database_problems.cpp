@@ -1,5 +1,6 @@
 #include "services/shell/database_problems.h"
 
+#include "core/file_paths.h"
 #include "services/shell/startup_settings.h"
 
 #include <QDir>
@@ -26,12 +27,31 @@ QString demo_replaced_text(const ReplacedDatabase& replaced)
         .arg(QDir::toNativeSeparators(replaced.db_path), replaced.reason, QDir::toNativeSeparators(replaced.moved_to));
 }
 
-QString demo_book_refused_text(const QString& source, const QString& demo_db_path, const QString& reason)
+QString demo_fill_advice()
 {
-    return QStringLiteral("The demo book %1 was not copied into the demo database: it is checked as a restore checks "
-                          "a backup, and the check refused it.\n\n%2\n\nThe demo database %3 has been left as it "
-                          "was. Replace or delete the demo book to fill it at the next start.")
-        .arg(QDir::toNativeSeparators(source), reason, QDir::toNativeSeparators(demo_db_path));
+    return QStringLiteral("To put a sample company in the demo database, open Admin, tab \"Reset Demo\", and click "
+                          "\"Reset Demo to Default\".");
+}
+
+QString refused_book_title(const RefusedBookFile& refused)
+{
+    return is_demo_database_path(refused.target) ? demo_book_refused_title : live_template_refused_title;
+}
+
+QString refused_book_text(const RefusedBookFile& refused)
+{
+    const bool demo = is_demo_database_path(refused.target);
+    QString text = QStringLiteral("%1 was not used for the %2 database %3, because %4.\n\nThe file has been left as it "
+                                  "is. ")
+                       .arg(QDir::toNativeSeparators(refused.source), demo ? QStringLiteral("demo") : QStringLiteral("live"),
+                            QDir::toNativeSeparators(refused.target), refused.reason);
+    if (demo)
+        return text + QStringLiteral("The demo database took the next sample found instead or, with none, starts "
+                                     "without a sample company.\n\n") +
+               demo_fill_advice();
+    return text + QStringLiteral("The live database took the next template found instead or, with none, opens as it "
+                                 "was (a new one starts with the default chart of accounts).\n\nTo put your own "
+                                 "books in it, restore a backup in Settings, tab \"Backup/Restore\".");
 }
 
 QString damaged_in_use_text(const QString& db_path, const QString& reason)

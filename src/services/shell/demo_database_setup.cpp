@@ -2,11 +2,12 @@
 
 #include "core/console.h"
 #include "core/private_files.h"
-#include "installation/backup_restore.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
+#include "installation/incoming_books.h"
+#include "services/shell/database_problems.h"
 #include "storage/database.h"
 
 #include <QDir>
@@ -39,51 +40,28 @@ QStringList demo_database_sources(const RuntimeEnvironment& environment)
 {
     QStringList sources;
     if (environment.packaged) {
-        const QString shipped = get_original_demo_db_path();
-        if (!shipped.isEmpty())
-            sources << shipped;
+        sources << original_demo_db_candidates();
         const QDir bundle(environment.bundle_dir);
         sources << bundle.filePath(QStringLiteral("bookkeeping_demo_default.db"))
                 << bundle.filePath(QStringLiteral("bookkeeping_demo_packaged.db"));
     }
     sources << QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    sources.removeDuplicates();
     return sources;
 }
 
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error, bool* refused)
 {
-    // A file placed here by anyone becomes the books the program runs on: what it carries of its
-    // own (a trigger runs on every write) is refused as a restore refuses it. The copy is checked,
-    // not the source, which may lie where SQLite could not open it.
-    const StagedCopy copy = BackupRestoreService::stage_restore_copy(source, target, true);
+    // A file placed here by anyone becomes the books the program runs on: it goes through the one
+    // door of such files, which refuses what a restore refuses.
+    const IncomingBook incoming = take_in_book_file(source, target, ReplacedBook::MovedAsideWhenItHoldsEntries);
     if (refused)
-        *refused = !copy.refusal.isEmpty();
-    if (copy.path.isEmpty()) {
-        set_error(error, copy.refusal.isEmpty() ? copy.error : copy.refusal);
+        *refused = !incoming.refusal.isEmpty();
+    if (!incoming.placed) {
+        set_error(error, incoming.refusal.isEmpty() ? incoming.error : incoming.refusal);
         return false;
     }
-    const QString& staged = copy.path;
-    QString moved;
-    // A file that holds only what a new database is made with (the start-up made it a moment
-    // ago) has nothing to keep: the copy simply takes its place.
-    if (QFileInfo::exists(target) && database_holds_entries(target)) {
-        moved = move_database_aside(target);
-        if (moved.isEmpty()) {
-            discard_staged_copy(staged);
-            set_error(error, QStringLiteral("could not move ") + target + QStringLiteral(" aside"));
-            return false;
-        }
-    }
-    bool renamed = false;
-    if (!put_database_in_place(staged, target, error, &renamed)) {
-        if (!renamed)
-            discard_staged_copy(staged);
-        if (!moved.isEmpty())
-            put_database_back(moved, target);
-        return false;
-    }
-
     const QString executable_dir = environment.executable_dir;
     if (!executable_dir.isEmpty() &&
         normalised_path(QFileInfo(source).absolutePath()) == normalised_path(executable_dir) &&
@@ -94,8 +72,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
                                                           std::optional<ReplacedDatabase>* replaced,
-                                                          OpeningProgress* progress,
-                                                          std::optional<RefusedDemoBook>* refused)
+                                                          OpeningProgress* progress)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
@@ -105,31 +82,40 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     std::shared_ptr<DatabaseService> demo = open_mode_database(db_name, folder, replaced, progress);
     if (demo_database_has_data(*demo))
         return demo;
-    QString source;
+    QStringList sources;
     for (const QString& candidate : demo_database_sources(environment)) {
-        if (QFileInfo(candidate).isFile()) {
-            source = candidate;
-            break;
-        }
+        if (QFileInfo(candidate).isFile())
+            sources.append(candidate);
     }
-    if (source.isEmpty()) {
+    if (sources.isEmpty()) {
         if (environment.packaged)
             console::print(QStringLiteral(
                 "WARNING: No demo database found in EXE bundle. Demo mode will be empty. Rebuild the EXE with "
                 "'Demo data to include in EXE' set to a demo profile or Default."));
+        else
+            console::print(QStringLiteral("WARNING: No demo book found at %1, so demo mode starts without a sample "
+                                          "company. %2")
+                               .arg(QDir::toNativeSeparators(demo_database_sources(environment).constLast()),
+                                    database_problems::demo_fill_advice()));
         return demo;
     }
     demo->close();
     demo.reset();
     const QString target = QDir(folder).filePath(db_name);
-    QString error;
-    bool was_refused = false;
-    if (!fill_demo_database(target, source, environment, &error, &was_refused)) {
-        console::print(QStringLiteral("ERROR: Could not load demo database: ") +
-                       (was_refused ? QDir::toNativeSeparators(source) + QStringLiteral(" was refused: ") : QString()) +
-                       error);
-        if (was_refused && refused)
-            *refused = RefusedDemoBook{source, target, error};
+    bool filled = false;
+    // A demo book the checks refuse is told of by the start-up; the next one found is tried.
+    for (const QString& source : sources) {
+        QString error;
+        bool refused = false;
+        filled = fill_demo_database(target, source, environment, &error, &refused);
+        if (filled)
+            break;
+        if (!refused)
+            console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
     }
+    if (!filled)
+        console::print(QStringLiteral("WARNING: No demo book could be used, so demo mode starts without a sample "
+                                      "company. ") +
+                       database_problems::demo_fill_advice());
     return open_mode_database(db_name, folder, replaced, progress);
 }

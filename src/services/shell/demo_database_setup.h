@@ -22,31 +22,22 @@ bool demo_database_has_data(DatabaseService& demo);
 // Where an empty demo database is filled from, in order of preference (the files need not exist).
 QStringList demo_database_sources(const RuntimeEnvironment& environment);
 
-// Puts a copy of `source` in place of the demo file `target`. The source is taken in as a restore
-// takes a backup (BackupRestoreService::stage_restore_copy, its copy checked by check_backup): a
-// file with a trigger, view or table of another's making, or that fails the other checks, is
-// refused, with `refused` set and the reason in `error`; the copy is made beside the target
-// without the totals and counts the source kept, which the next opening makes again. Only then is
-// the old file moved aside with its companions (when it holds entries; a new, empty one is simply
-// replaced) and the copy renamed into place, so a refused file or a failed copy leaves the old
-// file where it was. A source in the executable's folder of a portable copy is handed over
-// (deleted) once it was taken; an installed copy keeps it.
+// Puts a copy of `source` in place of the demo file `target`, through the one door of files that
+// become the books (take_in_book_file): a file with a trigger, view or table of another's making,
+// or that fails the other checks a restore makes, is refused, with `refused` set and the reason
+// in `error`, and left byte for byte. The old file is moved aside with its companions when it
+// holds entries (a new, empty one is simply replaced), and only once the copy passed, so a refused
+// file or a failed copy leaves the old file where it was. A source in the executable's folder of a
+// portable copy is handed over (deleted) once it was taken; an installed copy keeps it.
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error = nullptr, bool* refused = nullptr);
 
-// A demo book the checks refused: the demo database was left as it was.
-struct RefusedDemoBook {
-    QString source;
-    QString demo_db_path;
-    QString reason;
-};
-
 // Opens the demo file `db_name` and, when it holds no bank transaction, fills it from the first
-// source found and opens it again. A damaged file is moved aside first, and `replaced` (when
-// given) says so; a source the checks refuse leaves the demo file as it was, and `refused` (when
-// given) says why. Throws DatabaseOpenError when it cannot be opened; such a file is left as it
-// is. The openings' slow steps are told to `progress` when given.
+// source found that passes the checks (a refused one is kept for the start-up to tell of, through
+// take_untold_book_refusals) and opens it again; with none, demo mode starts without a sample
+// company and the console says what fills it. A damaged file is moved aside first, and `replaced`
+// (when given) says so. Throws DatabaseOpenError when it cannot be opened; such a file is left as
+// it is. The openings' slow steps are told to `progress` when given.
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
                                                           std::optional<ReplacedDatabase>* replaced = nullptr,
-                                                          OpeningProgress* progress = nullptr,
-                                                          std::optional<RefusedDemoBook>* refused = nullptr);
+                                                          OpeningProgress* progress = nullptr);
