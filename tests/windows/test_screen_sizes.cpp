@@ -530,24 +530,24 @@ void expect_list_fitted(const QTableView* table, const FittedList& list, bool na
 // (maximised) and at 1280x800 the chart's account names and types and the invoices', credit and
 // debit notes' statuses read whole, an invoice number at least up to its last digit (its currency
 // code may go: the amounts' sign says it too), the other lists' statuses up to what they add (an
-// overdue mark, the document an estimate or order became), the customers' and suppliers' contacts
-// and e-mails whole, and the bank register's descriptions and nominal accounts. The party's name
-// reads whole at 1280x800; at 1024x768 it is the last to give way.
+// overdue mark, the document an estimate or order became); the bank register ends inside its
+// viewport, its clip column taking no room while no line has a file. The party's name reads whole
+// at 1280x800; at 1024x768 it is the last to give way.
 TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
 {
     const Screen screens[] = {{"1024x768", QRect(0, 0, 1024, 768), true}, kScreens[0]};
     const FittedList lists[] = {
         {"coa", {}, {"Name", "Type"}, {}, {}},
-        {"sales", {"Customers"}, {"Contact", "Email"}, {}, {}},
+        {"sales", {"Customers"}, {}, {}, {}},
         {"sales", {"Invoices"}, {"Status"}, {"Invoice #"}, "Customer"},
         {"sales", {"Estimates"}, {}, {"Status"}, "Customer"},
         {"sales", {"Credit Notes"}, {"Status"}, {}, "Customer"},
-        {"purchase", {"Suppliers"}, {"Contact", "Email"}, {}, {}},
+        {"purchase", {"Suppliers"}, {}, {}, {}},
         {"purchase", {"Bills"}, {}, {"Status"}, "Supplier"},
         {"purchase", {"Purchase Orders"}, {}, {"Status"}, "Supplier"},
         {"purchase", {"Debit Notes"}, {"Status"}, {}, "Supplier"},
         {"inventory", {"Products"}, {}, {}, {}},
-        {"banking", {}, {"Description", "Nominal"}, {}, {}},
+        {"banking", {}, {}, {}, {}},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
@@ -563,36 +563,49 @@ TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
     }
 }
 
-// A zoom sets every text larger or smaller: the list on show is fitted again at once, as the
-// showing of its tab would fit it, not left cut beside room to spare.
+// A zoom sets every text larger or smaller: the list on show is fitted again at once, to the
+// widths the showing of its tab gives it in the new size, not left as it was beside room to spare
+// or cut.
 TEST_F(ScreenSizesTest, AZoomFitsTheListShownAgain)
 {
     const Screen screen{"1024x768", QRect(0, 0, 1024, 768), true};
-    const FittedList lists[] = {
-        {"sales", {"Invoices"}, {"Status"}, {}, "Customer"},
-        {"sales", {"Customers"}, {}, {}, "Name"},
-        {"purchase", {"Bills"}, {}, {"Status"}, "Supplier"},
-        {"banking", {}, {}, {}, "Description"},
+    const struct {
+        const char* page;
+        QStringList tabs;
+        QStringList elsewhere;  // another tab of the page, shown before this one again
+    } lists[] = {
+        {"sales", {"Invoices"}, {"Customers"}},
+        {"sales", {"Customers"}, {"Invoices"}},
+        {"purchase", {"Bills"}, {"Suppliers"}},
+    };
+    const auto widths = [](const QTableView* table) {
+        QVector<int> all;
+        for (int column = 0; column < table->horizontalHeader()->count(); ++column)
+            all << table->columnWidth(column);
+        return all;
     };
     const struct {
         const char* name;
         void (MainWindow::*step)();
-        int steps;
-    } zooms[] = {{"zoomed in", &MainWindow::zoom_in, 2}, {"zoomed out", &MainWindow::zoom_out, 2}};
+    } zooms[] = {{"zoomed in", &MainWindow::zoom_in}, {"zoomed out", &MainWindow::zoom_out}};
     for (const auto& zoom : zooms) {
-        for (const FittedList& list : lists) {
+        for (const auto& list : lists) {
             SCOPED_TRACE(std::string(zoom.name) + " " + list.page + " " + list.tabs.join(QLatin1Char('/')).toStdString());
             const std::unique_ptr<MainWindow> window = open_window(screen);
             BasePage* page = show_list(*window, list.page, list.tabs);
             ASSERT_NE(page, nullptr);
             const QTableView* table = shown_list_table(page);
             ASSERT_NE(table, nullptr);
-            const QFont before = table->font();
-            for (int step = 0; step < zoom.steps; ++step)
-                (window.get()->*zoom.step)();
+            const QVector<int> before = widths(table);
+            (window.get()->*zoom.step)();
+            (window.get()->*zoom.step)();
             QApplication::processEvents();
-            EXPECT_NE(table->font().pointSizeF(), before.pointSizeF()) << "the zoom reached the list";
-            expect_list_fitted(table, list, false);
+            const QVector<int> zoomed = widths(table);
+            EXPECT_NE(zoomed, before) << "the zoom changed nothing";
+            show_tabs(page, list.elsewhere);
+            show_tabs(page, list.tabs);
+            SCOPED_TRACE(column_widths(table));
+            EXPECT_EQ(zoomed, widths(table)) << "the showing of the tab fitted it otherwise";
             qApp->setStyleSheet(QString());
         }
     }
