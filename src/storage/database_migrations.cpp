@@ -111,7 +111,8 @@ void migrate_document_columns(DatabaseService& db, const MigrationStep& step)
                    "converted_from_estimate_id", "idx_sales_invoices_converted_from_estimate");
     announced_step(db, step, "Purchase bills conversion migration error: ", "purchase_bills", "converted_from_po_id",
                    "idx_purchase_bills_converted_from_po");
-    announced_step(db, step, "Bank transactions attachment migration error: ", "bank_transactions", "attachment_path");
+    announced_step(db, step, "Bank transactions attachment migration error: ", "bank_transactions", "attachment_path",
+                   "idx_bank_transactions_attachments");
     announced_step(db, step, "Sales estimates attachment migration error: ", "sales_estimates", "attachment_path");
     step("Exchange rates migration error: ", [&db] {
         add_announced_column(db, "exchange_rates", "source");

@@ -404,6 +404,10 @@ std::vector<Index> build_indexes()
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         // The register's order: an account's lines by date, then id, read without sorting.
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
+        // The few lines with an attachment: whether a register shows any, without reading its
+        // every line.
+        {"idx_bank_transactions_attachments", "bank_transactions", "bank_account_id, transaction_date",
+         QStringLiteral("attachment_path <> ''")},
         // A transfer's lines by their journal, and whether a journal is any transfer's.
         {"idx_bank_transactions_transfer_journal", "bank_transactions", "transfer_journal_id",
          QStringLiteral("transfer_journal_id IS NOT NULL")},
@@ -665,7 +669,7 @@ void DatabaseService::init_database()
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
         QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end"),
         QStringLiteral("idx_bank_transactions_transfer_journal"),
-        QStringLiteral("idx_bank_transactions_unlinked_transfers")};
+        QStringLiteral("idx_bank_transactions_unlinked_transfers"), QStringLiteral("idx_bank_transactions_attachments")};
     // Indexes a later version added, or an older layout made on other columns, are built from
     // their tables' rows once: on a large book a step the opening tells of, counted in rows.
     QSet<QString> present;

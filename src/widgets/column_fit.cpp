@@ -12,6 +12,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QVector>
 
@@ -55,6 +56,10 @@ public:
     {
         setObjectName(kName);
         table->viewport()->installEventFilter(this);
+        // A zoom sets new fonts on the table and its header (the application's style sheet): the
+        // widths are measured again, once both have them.
+        table->installEventFilter(this);
+        table->horizontalHeader()->installEventFilter(this);
         // The sorted column's title makes room for its arrow.
         connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fit(); });
     }
@@ -86,12 +91,46 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == table_->viewport() && event->type() == QEvent::Resize)
-            fit();
+        if (watched == table_->viewport()) {
+            if (event->type() == QEvent::Resize)
+                fit();
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            _fit_after_restyle();
+            break;
+        case QEvent::Show:
+            // Restyled while hidden (a list on another tab): measured as it shows.
+            if (watched == table_ && restyled_while_hidden_)
+                _fit_after_restyle();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    // Later, when the table is shown: a restyle reaches the table, its header and its cells one
+    // after another, and a hidden list is measured when it shows rather than at every zoom step.
+    void _fit_after_restyle()
+    {
+        if (!table_->isVisible()) {
+            restyled_while_hidden_ = true;
+            return;
+        }
+        restyled_while_hidden_ = false;
+        if (fit_queued_)
+            return;
+        fit_queued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fit_queued_ = false;
+            fit();
+        });
+    }
+
     void _fit_once()
     {
         QHeaderView* header = table_->horizontalHeader();
@@ -235,6 +274,8 @@ private:
     const int preferred_minimum_;
     bool fitting_ = false;
     bool again_ = false;
+    bool fit_queued_ = false;
+    bool restyled_while_hidden_ = false;
 };
 
 }  // namespace
@@ -250,17 +291,13 @@ void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yieldin
     fitted->fit();
 }
 
-void hide_column_while_empty(QTableView* table, int column)
+void hide_column_while_empty(QTableView* table, int column, bool used)
 {
     const QAbstractItemModel* model = table->model();
     if (!model || column < 0 || column >= model->columnCount())
         return;
-    bool shows = false;
-    for (int row = 0; row < model->rowCount() && !shows; ++row) {
-        const QModelIndex cell = model->index(row, column);
-        shows = !cell.data(Qt::DisplayRole).toString().isEmpty() || cell.data(Qt::DecorationRole).isValid();
-    }
-    table->setColumnHidden(column, !shows);
+    if (table->isColumnHidden(column) == used)
+        table->setColumnHidden(column, !used);
 }
 
 int table_width_for_contents(const QTableView* table, const QHash<int, int>& given)

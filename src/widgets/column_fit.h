@@ -36,14 +36,16 @@ struct YieldingColumn {
 // columns not listed never give way: figures, dates, each row's buttons, and a status (listed at
 // most to its lead); list the names last. The `stretch` column, when given, takes the room left
 // over (else the header's last section may). Columns of fixed size, or sized to their contents by
-// the header, keep their own sizing. Sized again whenever the view changes width or its sort
-// column; call again after each fill.
+// the header, keep their own sizing. Sized again whenever the view changes width, font (a zoom)
+// or sort column; call again after each fill.
 void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch = -1);
 
-// A column no row shows anything in (a list's paper clips while no document has a file) takes no
-// room beside the names: hidden until a fill shows something in it. Call after each fill, before
-// fitting the columns.
-void hide_column_while_empty(QTableView* table, int column);
+// A column no row uses (a list's paper clips while no document has a file) takes no room beside
+// the names: hidden while `used` is false. Whether any row uses it is the list's to know as it
+// loads (one query, or its rows as they are read), never asked of the view's rows: a long list's
+// are too many to read at every fill and search key. Call after each fill, before fitting the
+// columns.
+void hide_column_while_empty(QTableView* table, int column, bool used);
 
 // The outer width a table needs to show every column at its contents and title, the columns of
 // `given` at the widths given there: for a dialog to open wide enough for its grid, or a page to

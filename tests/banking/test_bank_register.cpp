@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
+#include "support/statement_count.h"
 
 #include "core/amount_text.h"
 #include "ledger/document_number_trials.h"
@@ -125,6 +126,37 @@ TEST_F(BankRegisterTest, DateBoundsKeepBothEndsAndTheTrueBalances)
                   {"aa/02/2024", ""},           {"", ""}};
     for (const auto& b : bounds)
         EXPECT_EQ(register_date_bound(b.typed), b.bound) << b.typed.toStdString();
+}
+
+// Whether a register has a line with a file is read from the index of the few lines that have
+// one: as few steps for an account of two thousand lines as for one.
+TEST_F(BankRegisterTest, WhetherALineHasAnAttachmentIsReadWithoutReadingTheLines)
+{
+    {
+        TransactionScope scope(db());
+        for (int i = 0; i < 2000; ++i)
+            line_with_id(i + 1, account, QDate(2024, 1, 1).addDays(i % 300).toString("yyyy-MM-dd"), 1.0);
+        scope.commit();
+    }
+    db().execute("UPDATE bank_transactions SET attachment_path = '' WHERE id = 1");
+    const auto has = [this](const QString& from, const QString& to) {
+        bool found = false;
+        const int steps =
+            testing_support::engine_steps_run(db(), [&] { found = register_has_attachments(db(), {account, from, to}); });
+        EXPECT_LT(steps, 100) << "the lines were read";
+        return found;
+    };
+    EXPECT_FALSE(has("", "")) << "an empty path is no file";
+    db().execute("UPDATE bank_transactions SET attachment_path = '/files/march.pdf' WHERE id = ?",
+                 {db().query("SELECT id FROM bank_transactions WHERE transaction_date = '2024-03-05' LIMIT 1")
+                      .first()
+                      .value("id")});
+    EXPECT_TRUE(has("", ""));
+    EXPECT_TRUE(has("2024-03-05", "2024-03-05"));
+    EXPECT_FALSE(has("", "2024-03-04"));
+    EXPECT_FALSE(has("2024-03-06", ""));
+    const qint64 other = book.add_bank_account("Savings", LedgerBook::savings_account());
+    EXPECT_FALSE(register_has_attachments(db(), {other, "", ""}));
 }
 
 TEST_F(BankRegisterTest, SearchReadsAmountsAsTheirShortestDecimal)

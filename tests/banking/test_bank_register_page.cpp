@@ -372,6 +372,38 @@ TEST_F(BankRegisterPageTest, TicksFollowTheirLinesThroughSortsFiltersAndTheHeade
     EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({70}));
 }
 
+// The clip column takes room only while a line of the register (the account within the dates)
+// has a file; a search leaves it as the account and dates have it.
+TEST_F(BankRegisterPageTest, TheAttachmentColumnShowsWhileALineWithinTheDatesHasOne)
+{
+    make_awkward_book();  // the interest of 31/12/2023 has a file
+    open_page();
+    const auto clips_shown = [this] {
+        return !widgets().transactions_table()->isColumnHidden(Column::Attachment);
+    };
+    const struct {
+        const char* what;
+        qint64 account;
+        QString from, to, search;
+        bool shown;
+    } cases[] = {
+        {"every line", current, "", "", "", true},
+        {"from the new year", current, "01/01/2024", "", "", false},
+        {"to the old year's end", current, "", "31/12/2023", "", true},
+        {"a search leaving only other lines", current, "", "", "penny", true},
+        {"an account without files", savings, "", "", "", false},
+        {"every line again", current, "", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->select_account(c.account);
+        type_into(widgets().date_from(), c.from);
+        type_into(widgets().date_to(), c.to);
+        type_into(widgets().search_input(), c.search);
+        EXPECT_EQ(clips_shown(), c.shown);
+    }
+}
+
 // More lines than a screenful, read in any order: each row as the service reads it, wherever the
 // reading starts, and the header box ticks them all.
 TEST_F(BankRegisterPageTest, ALongRegisterShowsEveryRowWhereverItIsRead)

@@ -42,6 +42,8 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTest>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,6 +512,61 @@ TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
     page->load_bills();
     EXPECT_EQ(drive(page->bills_tab()).bill_model()->index(0, BillListModel::Attachment).data().toString(), QString());
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
+}
+
+// A view's model that counts the reads of one column's cells.
+class CellReadCounter : public QIdentityProxyModel {
+public:
+    explicit CellReadCounter(int column) : column_(column) {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.column() == column_)
+            ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
+    mutable int reads = 0;
+
+private:
+    const int column_;
+};
+
+// Whether the clip column shows is known as the bills load, from what the load found: no search
+// key reads the Attachment cells of the rows to decide it, and a search that hides the bill with
+// a file leaves the column as the load had it.
+TEST_F(PurchasePageTest, TheClipColumnIsDecidedAsTheBillsLoadNotAtEachSearchKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qint64 first = 0;
+    for (int n = 1; n <= 30; ++n) {
+        const qint64 bill = book.add_bill(QStringLiteral("BILL0000%1").arg(n, 2, 10, QLatin1Char('0')), gbp,
+                                          QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 10.0}});
+        first = first ? first : bill;
+    }
+    drive(*page).tabs()->setCurrentIndex(1);
+    const testing_support::BillsTabDriver tab = drive(page->bills_tab());
+    QTableView* table = tab.bills_table();
+    CellReadCounter counter(BillListModel::Attachment);
+    counter.setSourceModel(tab.bill_model());
+    table->setModel(&counter);
+    EXPECT_TRUE(table->isColumnHidden(BillListModel::Attachment)) << "no bill has a file";
+
+    QTest::keyClicks(tab.bill_search_input(), QStringLiteral("BILL00002"));
+    ASSERT_EQ(tab.bill_model()->rowCount(), 10);
+    EXPECT_EQ(counter.reads, 0) << "the rows were read for their clips";
+    EXPECT_TRUE(table->isColumnHidden(BillListModel::Attachment));
+
+    db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, first});
+    retype(tab.bill_search_input(), QString());
+    page->load_bills();
+    EXPECT_FALSE(table->isColumnHidden(BillListModel::Attachment)) << "the load found a file";
+    retype(tab.bill_search_input(), QStringLiteral("BILL000002"));
+    ASSERT_EQ(tab.bill_model()->rowCount(), 1);
+    EXPECT_FALSE(table->isColumnHidden(BillListModel::Attachment)) << "a search leaves the column as loaded";
+    table->setModel(tab.bill_model());
 }
 
 TEST_F(PurchasePageTest, SortedBillsAreNumberedAsTheyStandAndTheStatusNamesTheWholeOrder)

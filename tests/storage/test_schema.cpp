@@ -299,6 +299,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
         {"idx_bank_transactions_transfer_journal", "bank_transactions", "transfer_journal_id"},
         {"idx_bank_transactions_unlinked_transfers", "bank_transactions", "transaction_date"},
+        {"idx_bank_transactions_attachments", "bank_transactions", "bank_account_id,transaction_date"},
         {"idx_journal_entry_lines_uneven", "journal_entry_lines", "account_code"},
         {"idx_sales_invoice_lines_account", "sales_invoice_lines", "account_code"},
         {"idx_sales_estimate_lines_account", "sales_estimate_lines", "account_code"},

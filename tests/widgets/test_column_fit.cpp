@@ -53,20 +53,22 @@ protected:
     QTableView table;
 };
 
-TEST_F(ColumnFitTest, TheEmptyColumnIsHiddenUntilARowShowsSomethingInIt)
+// The list says whether a row uses the column, as it loads: its rows are not read for it.
+TEST_F(ColumnFitTest, TheEmptyColumnIsHiddenWhileTheListSaysNoRowUsesIt)
 {
-    hide_column_while_empty(&table, Clip);
+    hide_column_while_empty(&table, Clip, false);
     EXPECT_TRUE(table.isColumnHidden(Clip));
-    model.item(0, Clip)->setText("📎");
-    hide_column_while_empty(&table, Clip);
+    hide_column_while_empty(&table, Clip, true);
     EXPECT_FALSE(table.isColumnHidden(Clip));
+    hide_column_while_empty(&table, Clip, false);
+    EXPECT_TRUE(table.isColumnHidden(Clip));
 }
 
 // Short of room the yielding columns give way one after another in their order, each down to its
 // title before the next gives anything; with room to spare the stretch column takes it all.
 TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOver)
 {
-    hide_column_while_empty(&table, Clip);
+    hide_column_while_empty(&table, Clip, false);
     const int all = needed(Name) + needed(Note) + needed(Amount);
     const int note_slack = needed(Note) - title(Note);
     ASSERT_GT(note_slack, 40);
@@ -94,7 +96,7 @@ TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOve
 // nothing is a lead whole.
 TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
 {
-    hide_column_while_empty(&table, Clip);
+    hide_column_while_empty(&table, Clip, false);
     const struct {
         const char* what;
         QStringList notes;

@@ -309,6 +309,8 @@ protected:
 
     void TearDown() override
     {
+        // A zoom's sheet is the application's, not the window's.
+        qApp->setStyleSheet(QString());
         set_screen_area_for_tests(QRect());
         QApplication::setFont(platform_font);
     }
@@ -421,24 +423,120 @@ std::pair<int, QString> widest_need(const QTableView* table, int column,
     return widest;
 }
 
+// A list whose columns are fitted to the room it has, and what it keeps whole.
+struct FittedList {
+    const char* page;
+    QStringList tabs;
+    QStringList whole;  // the titles of the columns that read whole
+    QStringList leads;  // the titles of the columns whose texts read whole up to what they add
+    QString name;       // the title of the column that gives way last
+};
+
+// The table of the list shown on `page`; on the banking page, the register of its first account.
+const QTableView* shown_list_table(BasePage* page)
+{
+    if (auto* banking = qobject_cast<BankingPage*>(page)) {
+        const testing_support::BankingPageDriver widgets(*banking);
+        if (widgets.account_cards().isEmpty())
+            return nullptr;
+        if (banking->selected_account_id != widgets.account_cards().first()->account_id())
+            banking->select_account(widgets.account_cards().first()->account_id());
+        QApplication::processEvents();
+        return widgets.transactions_table();
+    }
+    const QTableView* table = nullptr;
+    for (const QTableView* shown : page->findChildren<QTableView*>()) {
+        if (shown->isVisible() && shown->model())
+            table = shown;
+    }
+    return table;
+}
+
+// The columns of a list as they are fitted, read with the view's own font: the columns of
+// `list.whole` show every row's text whole and those of `list.leads` up to what they add; the last
+// column ends inside the viewport and no column of buttons is wider than its rows' buttons (or
+// its title) need. The name gives way last: it is cut only with every other column at its own
+// need and all the room left over its, and never while `names_whole`.
+void expect_list_fitted(const QTableView* table, const FittedList& list, bool names_whole)
+{
+    const auto as_is = [](const QString& text) { return text; };
+    const QAbstractItemModel* model = table->model();
+    ASSERT_GT(model->rowCount(), 0);
+    SCOPED_TRACE(column_widths(table));
+    const QHeaderView* header = table->horizontalHeader();
+    // QTableView hides the public measure of QAbstractItemView.
+    const QAbstractItemView* view = table;
+    int last = -1;
+    bool name_cut = false;
+    bool others_at_their_need = true;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        last = column;
+        const QString title = title_of(table, column);
+        SCOPED_TRACE(title.toStdString());
+        if (list.whole.contains(title)) {
+            const std::pair<int, QString> widest = widest_need(table, column, as_is);
+            EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
+        }
+        if (list.leads.contains(title)) {
+            const std::pair<int, QString> widest = widest_need(table, column, lead_of);
+            EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
+        }
+        if (title == list.name) {
+            const std::pair<int, QString> widest = widest_need(table, column, as_is);
+            name_cut = table->columnWidth(column) < widest.first;
+            if (names_whole) {
+                EXPECT_FALSE(name_cut) << widest.second.toStdString();
+            }
+        } else if (header->sectionResizeMode(column) != QHeaderView::Fixed) {
+            const int need = std::max(view->sizeHintForColumn(column), testing_support::title_width(table, column));
+            others_at_their_need = others_at_their_need && table->columnWidth(column) <= need;
+        }
+        const auto* actions = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
+        if (!actions)
+            continue;
+        // The room each row's buttons take, with the margin kept before the first on either side,
+        // and the grid line.
+        int needed = testing_support::title_width(table, column);
+        const QRect cell(0, 0, table->columnWidth(column), table->rowHeight(0));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            int start = -1;
+            int end = 0;
+            for (int button = 0; button < actions->button_count(); ++button) {
+                if (!ActionButtonsDelegate::is_visible(index, button))
+                    continue;
+                const QRect drawn = actions->button_rect(cell, button, index);
+                start = start < 0 ? drawn.left() : start;
+                end = drawn.right() + 1;
+            }
+            if (start >= 0)
+                needed = std::max(needed, end + start + (table->showGrid() ? 1 : 0));
+        }
+        EXPECT_LE(table->columnWidth(column), needed);
+    }
+    ASSERT_GE(last, 0);
+    const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
+    EXPECT_LE(right, table->viewport()->width());
+    if (name_cut) {
+        SCOPED_TRACE(list.name.toStdString() + " cut");
+        EXPECT_TRUE(others_at_their_need);
+        EXPECT_EQ(right, table->viewport()->width());
+    }
+}
+
 // Where the room runs short the columns that give way are the ones a list can spare: at 1024x768
 // (maximised) and at 1280x800 the chart's account names and types and the invoices', credit and
 // debit notes' statuses read whole, an invoice number at least up to its last digit (its currency
 // code may go: the amounts' sign says it too), the other lists' statuses up to what they add (an
-// overdue mark, the document an estimate or order became), every list's last column ends inside
-// its viewport and no column of buttons is wider than its rows' buttons (or its title) need. The
-// party's name reads whole at 1280x800; at 1024x768 it is the last to give way: cut only with
-// every other column at its own need and all the room left over its.
+// overdue mark, the document an estimate or order became); the bank register ends inside its
+// viewport, its clip column taking no room while no line has a file. The party's name reads whole
+// at 1280x800; at 1024x768 it is the last to give way.
 TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
 {
     const Screen screens[] = {{"1024x768", QRect(0, 0, 1024, 768), true}, kScreens[0]};
-    const struct {
-        const char* page;
-        QStringList tabs;
-        QStringList whole;  // the titles of the columns that read whole
-        QStringList leads;  // the titles of the columns whose texts read whole up to what they add
-        QString name;       // the title of the column that gives way last
-    } lists[] = {
+    const FittedList lists[] = {
         {"coa", {}, {"Name", "Type"}, {}, {}},
         {"sales", {"Customers"}, {}, {}, {}},
         {"sales", {"Invoices"}, {"Status"}, {"Invoice #"}, "Customer"},
@@ -449,86 +547,66 @@ TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
         {"purchase", {"Purchase Orders"}, {}, {"Status"}, "Supplier"},
         {"purchase", {"Debit Notes"}, {"Status"}, {}, "Supplier"},
         {"inventory", {"Products"}, {}, {}, {}},
+        {"banking", {}, {}, {}, {}},
     };
-    const auto as_is = [](const QString& text) { return text; };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
         const std::unique_ptr<MainWindow> window = open_window(screen);
-        for (const auto& list : lists) {
+        for (const FittedList& list : lists) {
             SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
             BasePage* page = show_list(*window, list.page, list.tabs);
             ASSERT_NE(page, nullptr);
-            const QTableView* table = nullptr;
-            for (const QTableView* shown : page->findChildren<QTableView*>()) {
-                if (shown->isVisible() && shown->model())
-                    table = shown;
-            }
+            const QTableView* table = shown_list_table(page);
             ASSERT_NE(table, nullptr);
-            const QAbstractItemModel* model = table->model();
-            ASSERT_GT(model->rowCount(), 0);
+            expect_list_fitted(table, list, screen.area.width() >= 1280);
+        }
+    }
+}
+
+// A zoom sets every text larger or smaller: the list on show is fitted again at once, to the
+// widths the showing of its tab gives it in the new size, not left as it was beside room to spare
+// or cut.
+TEST_F(ScreenSizesTest, AZoomFitsTheListShownAgain)
+{
+    const Screen screen{"1024x768", QRect(0, 0, 1024, 768), true};
+    const struct {
+        const char* page;
+        QStringList tabs;
+        QStringList elsewhere;  // another tab of the page, shown before this one again
+    } lists[] = {
+        {"sales", {"Invoices"}, {"Customers"}},
+        {"sales", {"Customers"}, {"Invoices"}},
+        {"purchase", {"Bills"}, {"Suppliers"}},
+    };
+    const auto widths = [](const QTableView* table) {
+        QVector<int> all;
+        for (int column = 0; column < table->horizontalHeader()->count(); ++column)
+            all << table->columnWidth(column);
+        return all;
+    };
+    const struct {
+        const char* name;
+        void (MainWindow::*step)();
+    } zooms[] = {{"zoomed in", &MainWindow::zoom_in}, {"zoomed out", &MainWindow::zoom_out}};
+    for (const auto& zoom : zooms) {
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(zoom.name) + " " + list.page + " " + list.tabs.join(QLatin1Char('/')).toStdString());
+            const std::unique_ptr<MainWindow> window = open_window(screen);
+            BasePage* page = show_list(*window, list.page, list.tabs);
+            ASSERT_NE(page, nullptr);
+            const QTableView* table = shown_list_table(page);
+            ASSERT_NE(table, nullptr);
+            const QVector<int> before = widths(table);
+            (window.get()->*zoom.step)();
+            (window.get()->*zoom.step)();
+            QApplication::processEvents();
+            const QVector<int> zoomed = widths(table);
+            EXPECT_NE(zoomed, before) << "the zoom changed nothing";
+            show_tabs(page, list.elsewhere);
+            show_tabs(page, list.tabs);
             SCOPED_TRACE(column_widths(table));
-            const QHeaderView* header = table->horizontalHeader();
-            // QTableView hides the public measure of QAbstractItemView.
-            const QAbstractItemView* view = table;
-            int last = -1;
-            bool name_cut = false;
-            bool others_at_their_need = true;
-            for (int column = 0; column < header->count(); ++column) {
-                if (header->isSectionHidden(column))
-                    continue;
-                last = column;
-                const QString title = title_of(table, column);
-                SCOPED_TRACE(title.toStdString());
-                if (list.whole.contains(title)) {
-                    const std::pair<int, QString> widest = widest_need(table, column, as_is);
-                    EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
-                }
-                if (list.leads.contains(title)) {
-                    const std::pair<int, QString> widest = widest_need(table, column, lead_of);
-                    EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
-                }
-                if (title == list.name) {
-                    const std::pair<int, QString> widest = widest_need(table, column, as_is);
-                    name_cut = table->columnWidth(column) < widest.first;
-                    if (screen.area.width() >= 1280) {
-                        EXPECT_FALSE(name_cut) << widest.second.toStdString();
-                    }
-                } else if (header->sectionResizeMode(column) != QHeaderView::Fixed) {
-                    const int need =
-                        std::max(view->sizeHintForColumn(column), testing_support::title_width(table, column));
-                    others_at_their_need = others_at_their_need && table->columnWidth(column) <= need;
-                }
-                const auto* actions = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
-                if (!actions)
-                    continue;
-                // The room each row's buttons take, with the margin kept before the first on
-                // either side, and the grid line.
-                int needed = testing_support::title_width(table, column);
-                const QRect cell(0, 0, table->columnWidth(column), table->rowHeight(0));
-                for (int row = 0; row < model->rowCount(); ++row) {
-                    const QModelIndex index = model->index(row, column);
-                    int start = -1;
-                    int end = 0;
-                    for (int button = 0; button < actions->button_count(); ++button) {
-                        if (!ActionButtonsDelegate::is_visible(index, button))
-                            continue;
-                        const QRect drawn = actions->button_rect(cell, button, index);
-                        start = start < 0 ? drawn.left() : start;
-                        end = drawn.right() + 1;
-                    }
-                    if (start >= 0)
-                        needed = std::max(needed, end + start + (table->showGrid() ? 1 : 0));
-                }
-                EXPECT_LE(table->columnWidth(column), needed);
-            }
-            ASSERT_GE(last, 0);
-            const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
-            EXPECT_LE(right, table->viewport()->width());
-            if (name_cut) {
-                SCOPED_TRACE(list.name.toStdString() + " cut");
-                EXPECT_TRUE(others_at_their_need);
-                EXPECT_EQ(right, table->viewport()->width());
-            }
+            EXPECT_EQ(zoomed, widths(table)) << "the showing of the tab fitted it otherwise";
+            qApp->setStyleSheet(QString());
         }
     }
 }

@@ -493,6 +493,18 @@ qint64 count_register_lines(DatabaseService& db, const RegisterQuery& query)
     return count;
 }
 
+bool register_has_attachments(DatabaseService& db, const RegisterQuery& query)
+{
+    QVariantList params;
+    const QString where = query_where(query, params);
+    bool found = false;
+    // The condition of idx_bank_transactions_attachments, word for word, so that the index is read.
+    db.query_each(QStringLiteral("SELECT 1 FROM bank_transactions t") + where +
+                      QStringLiteral(" AND t.attachment_path <> '' LIMIT 1"),
+                  params, [&found](const RowView&) { found = true; });
+    return found;
+}
+
 QVector<RegisterLine> load_register_page(DatabaseService& db, const RegisterQuery& query,
                                          const RegisterAccount& account, const std::optional<RegisterPlace>& from,
                                          bool backwards, qint64 skip, int limit)

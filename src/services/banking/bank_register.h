@@ -153,6 +153,9 @@ qint64 count_register_lines(DatabaseService& db, const RegisterQuery& query);
 QVector<RegisterLine> load_register_page(DatabaseService& db, const RegisterQuery& query,
                                          const RegisterAccount& account, const std::optional<RegisterPlace>& from,
                                          bool backwards, qint64 skip, int limit);
+// Whether any line of the register has an attachment: one look in the index of the lines that
+// have one, however long the account. Database errors reach the caller.
+bool register_has_attachments(DatabaseService& db, const RegisterQuery& query);
 // The ids of every line of the register, in its order: what its header box ticks.
 QVector<qint64> load_register_ids(DatabaseService& db, const RegisterQuery& query);
 // The lines of `ids` in that order, as load_register_page reads them but without balances; ids

@@ -78,6 +78,7 @@ void BankRegisterModel::show_register(const std::shared_ptr<DatabaseService>& db
 void BankRegisterModel::clear()
 {
     query_ = RegisterQuery();
+    has_attachments_ = false;
     _stop_reading([this] { _reset(std::nullopt, 0, RegisterSource()); });
 }
 
@@ -109,6 +110,7 @@ void BankRegisterModel::_fill(InTransaction in_transaction, ShownRows shown_rows
     // The opening balance and currency the rows are counted and shown with, as the book has them
     // now, and how far the account's lines have come.
     const RegisterSource source = read_register_source(*db, query_.account_id);
+    has_attachments_ = register_has_attachments(*db, query_);
     if (search_.trimmed().isEmpty() && !sort_) {
         _stop_reading([&] { _reset(std::nullopt, static_cast<int>(count_register_lines(*db, query_)), source); });
         return;

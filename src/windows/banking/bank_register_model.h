@@ -53,6 +53,9 @@ public:
     bool all_ticked() const;
     // Column 0 of every row again, after the tick set changed.
     void refresh_ticks();
+    // Some line of the register (the account within the date boxes) has an attachment: asked
+    // once at each fill, not of every row.
+    bool has_attachments() const { return has_attachments_; }
     // A reading handed to the thread whose answer is not shown yet.
     bool is_reading() const;
     // The thread, for tests and benchmarks to drive its answers in order.
@@ -135,6 +138,7 @@ private:
     } shown_;
     // The thread's answer, when the rows are the lines it picked.
     std::optional<QVector<RegisterEntry>> entries_;
+    bool has_attachments_ = false;
     RowBlocks<Row> rows_;
     // The first and last line of each block read in the register's own order.
     mutable ListPlaces<RegisterPlace> places_;

@@ -118,6 +118,8 @@ void BankRegisterView::clear() { model_->clear(); }
 void BankRegisterView::fit_columns()
 {
     using Column = BankRegisterModel::Column;
+    // The clips take no room while no line of the register has one.
+    hide_column_while_empty(table_, Column::Attachment, model_->has_attachments());
     // Dates, amounts, nominal names and the buttons whole; the description takes the rest, and
     // gives way first (then the nominal) where the room runs out.
     fit_columns_in_view(table_, {Column::Description, Column::Nominal}, Column::Description);

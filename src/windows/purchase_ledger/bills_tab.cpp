@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -183,6 +184,9 @@ void BillsTab::_read_bills()
 void BillsTab::_show_bills(QVector<purchase::BillRow> bills)
 {
     all_bills = std::move(bills);
+    // A bill's clip shows while its file is there (as the load found it).
+    bills_with_attachment = std::any_of(all_bills.cbegin(), all_bills.cend(),
+                                        [](const purchase::BillRow& bill) { return bill.attachment_exists; });
     if (!selected_bills.isEmpty()) {
         // A deleted bill's id names nothing any more.
         QSet<qint64> existing;
@@ -288,7 +292,7 @@ void BillsTab::_display_filtered_bills(const QVector<int>& positions)
     // Where the room runs out the status gives way first, no further than the status itself (what
     // it adds, an overdue mark or the order's number, may go), then the supplier: the figures and
     // "Preview" stay in sight, and the supplier takes any room left over.
-    hide_column_while_empty(bills_table, BillListModel::Attachment);
+    hide_column_while_empty(bills_table, BillListModel::Attachment, bills_with_attachment);
     fit_columns_in_view(bills_table, {{BillListModel::Status, GivesWay::ToLead}, BillListModel::Supplier},
                         BillListModel::Supplier);
     _place_bill_select_all_checkbox_later();

@@ -72,6 +72,8 @@ private:
     QTableView* bills_table = nullptr;
     BillListModel* bill_model = nullptr;
     QVector<purchase::BillRow> all_bills;
+    // Some bill of the last load has its file: the list shows the clip column.
+    bool bills_with_attachment = false;
     QSet<qint64> selected_bills;
     purchase::BillRepairCheck repair_check;
     // A load came before the searches ahead answered: their answer runs the repairs.

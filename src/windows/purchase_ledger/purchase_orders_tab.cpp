@@ -145,11 +145,12 @@ void PurchaseOrdersTab::load_purchase_orders()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading purchase orders: ") + error_text(error));
     }
+    const bool with_attachment = any_attachment(orders);
     po_model->set_orders(std::move(orders));
     // Where the room runs out the status gives way first, no further than the status itself (the
     // bill it became may go), then the supplier: the figures and the buttons stay in sight, and
     // the supplier takes any room left over.
-    hide_column_while_empty(po_table, Attachment);
+    hide_column_while_empty(po_table, Attachment, with_attachment);
     fit_columns_in_view(po_table, {{Status, GivesWay::ToLead}, Supplier}, Supplier);
 }
 

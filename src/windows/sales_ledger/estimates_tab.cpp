@@ -159,6 +159,7 @@ void EstimatesTab::load_estimates()
         console::print(QStringLiteral("Error loading estimates: ") + error_text(error));
         all_estimates.clear();
     }
+    estimates_with_attachment = any_attachment(all_estimates);
     apply_estimate_filters();
 }
 
@@ -176,7 +177,7 @@ void EstimatesTab::apply_estimate_filters()
     // Where the room runs out the status gives way first, no further than the status itself (the
     // invoice it became may go), then the customer: the figures and the buttons stay in sight,
     // and the customer takes any room left over.
-    hide_column_while_empty(document_table, Attachment);
+    hide_column_while_empty(document_table, Attachment, estimates_with_attachment);
     fit_columns_in_view(document_table, {{Status, GivesWay::ToLead}, Customer}, Customer);
     update_estimate_running_total();
 }

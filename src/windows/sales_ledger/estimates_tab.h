@@ -52,6 +52,8 @@ private:
 
     // The last load, unfiltered, newest estimate date first.
     QVector<sales::EstimateListEntry> all_estimates;
+    // Some estimate of the last load has a file: its list shows the clip column.
+    bool estimates_with_attachment = false;
     EstimateListModel* estimate_model = nullptr;
 
     // Columns, delegates and connections of the list, once.

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
+
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -28,6 +30,15 @@ QString attachment_tip(const QString& path);
 // A list's clip cell for an attachment at `path`, in any role: "📎" centred, its tool tip the
 // above; nothing for an empty path.
 QVariant attachment_clip(const QString& path, int role);
+
+// Whether any of a load's documents shows a clip (has an attachment path): what its list's clip
+// column is shown for, asked once as the list loads, whatever its search leaves.
+template <typename Documents>
+bool any_attachment(const Documents& documents)
+{
+    return std::any_of(documents.cbegin(), documents.cend(),
+                       [](const auto& document) { return !document.attachment_path.isEmpty(); });
+}
 
 // Opens a document's attachment, or says it has gone.
 void open_document_attachment(QWidget* parent, const QString& path);
