@@ -7,6 +7,8 @@
 #include <QTableWidgetItem>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMargin = 3;
@@ -70,16 +72,54 @@ QFont ActionButtonsDelegate::_font_of(int button) const
 
 int ActionButtonsDelegate::_button_width(int button) const { return widths_.at(button); }
 
+int ActionButtonsDelegate::_per_row(int rows) const
+{
+    return std::max(1, (static_cast<int>(buttons_.size()) + rows - 1) / rows);
+}
+
+int ActionButtonsDelegate::_height_in_rows(int rows) const
+{
+    return rows * (text_height_ + 8) + (rows - 1) * kSpacing;
+}
+
 QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QModelIndex& index) const
 {
+    // Its place among the buttons the row shows: hidden ones take none when they collapse.
+    int slot = button;
+    if (collapse_hidden_ && index.isValid()) {
+        for (int i = 0; i < button; ++i) {
+            if (!is_visible(index, i))
+                --slot;
+        }
+    }
+    const int per_row = _per_row(rows_);
+    const int row = slot / per_row;
     int x = cell.left() + kMargin;
-    for (int i = 0; i < button; ++i) {
+    for (int i = 0, shown = 0; i < button; ++i) {
         if (collapse_hidden_ && index.isValid() && !is_visible(index, i))
             continue;
-        x += _button_width(i) + kSpacing;
+        if (shown++ / per_row == row)
+            x += _button_width(i) + kSpacing;
     }
     const int height = qMin(cell.height() - 2 * 3, text_height_ + 8);
-    return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
+    if (rows_ == 1)
+        return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
+    const int top = cell.center().y() - _height_in_rows(rows_) / 2;
+    return QRect(x, top + row * (height + kSpacing), _button_width(button), height);
+}
+
+int ActionButtonsDelegate::width_in_rows(int rows) const
+{
+    rows = std::max(1, rows);
+    const int per_row = _per_row(rows);
+    int widest = 0;
+    for (int first = 0; first < buttons_.size(); first += per_row) {
+        int width = 0;
+        for (int i = first; i < std::min<int>(first + per_row, buttons_.size()); ++i)
+            width += _button_width(i) + (i > first ? kSpacing : 0);
+        widest = std::max(widest, width);
+    }
+    return widest + 2 * kMargin;
 }
 
 int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position, const QModelIndex& index) const
@@ -136,9 +176,9 @@ QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
     int end = kMargin;
     for (int i = 0; i < buttons_.size(); ++i) {
         if (is_visible(index, i))
-            end = button_rect(QRect(), i, index).right() + 1;
+            end = std::max(end, button_rect(QRect(), i, index).right() + 1);
     }
-    return QSize(end + kMargin, text_height_ + 14);
+    return QSize(end + kMargin, _height_in_rows(rows_) + 6);
 }
 
 bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QVector>
 
+#include <algorithm>
+
 class QAbstractItemView;
 class QTableWidgetItem;
 
@@ -58,6 +60,14 @@ public:
     // the others keep their places, lined up from row to row.
     void set_collapse_hidden(bool collapse) { collapse_hidden_ = collapse; }
 
+    // The buttons in one row (the default) or stacked in `rows` rows, the first ones on top: a
+    // list short of room for its names trades the height of its rows for the width of its
+    // buttons. The view's rows are to be made as high as sizeHint() says.
+    void set_rows(int rows) { rows_ = std::max(1, rows); }
+    int rows() const { return rows_; }
+    // The width of a cell showing every button in `rows` rows.
+    int width_in_rows(int rows) const;
+
     // Where the button is drawn within a cell (of the row `index`, when hidden buttons collapse);
     // the button under a point, or -1.
     QRect button_rect(const QRect& cell, int button, const QModelIndex& index = QModelIndex()) const;
@@ -81,6 +91,8 @@ protected:
 
 private:
     int _button_width(int button) const;
+    int _per_row(int rows) const;
+    int _height_in_rows(int rows) const;
     QFont _font_of(int button) const;
 
     QVector<Button> buttons_;
@@ -92,4 +104,5 @@ private:
     QPersistentModelIndex hovered_index_;
     int hovered_button_ = -1;
     bool collapse_hidden_ = false;
+    int rows_ = 1;
 };

@@ -29,16 +29,33 @@ void fit_columns_with_stretch(QHeaderView* header, int stretch)
 
 namespace {
 
-// Where a text's lead ends: before the first part it adds in brackets or after an arrow.
+// Where a text's lead ends: before the first part it adds in brackets or after an arrow, after
+// an e-mail address's "@", or eight letters into the name after a code.
 int lead_length(const QString& text)
 {
     int end = text.size();
-    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
+    for (const QString& mark :
+         {QStringLiteral(" ("), QStringLiteral(" ["), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
         const int at = text.indexOf(mark);
         if (at > 0)
             end = std::min(end, at);
     }
+    const int at_sign = text.indexOf(QLatin1Char('@'));
+    if (at_sign > 0 && !text.contains(QLatin1Char(' ')))
+        end = std::min(end, at_sign + 1);
+    // A code is one word before the dash: "Receipt RCP-00017 - …" is no code and its name.
+    const QString named = QStringLiteral(" - ");
+    const int name = text.indexOf(named);
+    if (name > 0 && !text.left(name).contains(QLatin1Char(' ')))
+        end = std::min(end, name + named.size() + 8);
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
     return end;
+}
+
+ActionButtonsDelegate* buttons_of(const QTableView* table, int column)
+{
+    return qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
 }
 
 // The widths of a fit_columns_in_view table; kept on the table, it fits the columns again when
@@ -154,10 +171,13 @@ private:
                 continue;
             }
             floors[column] = titles[column];
-            needed[column] = std::max(view->sizeHintForColumn(column), floors[column]);
+            // Buttons that may stack are measured in one row, however they stand now.
+            const bool stacks = _stacks(column);
+            const int contents = stacks ? buttons_of(table_, column)->width_in_rows(1) : view->sizeHintForColumn(column);
+            needed[column] = std::max(contents, floors[column]);
             // A column of buttons is as wide as its buttons, whatever the room; where a stretch
             // column takes the room left over, no column is widened beyond its contents for it.
-            const bool buttons = qobject_cast<ActionButtonsDelegate*>(table_->itemDelegateForColumn(column));
+            const bool buttons = buttons_of(table_, column);
             roomy[column] = buttons || stretches ? needed[column] : std::max(needed[column], preferred_minimum_);
         }
         const int room = table_->viewport()->width();
@@ -168,10 +188,11 @@ private:
             widths = needed;
             excess = _sum(needed) - room;
             if (excess > 0)
-                _give_way(widths, floors, excess);
+                excess = _give_way(widths, floors, excess);
         }
         if (excess < 0 && stretches)
             widths[stretch_] -= excess;
+        _stack_buttons(widths, needed);
         // The header never sets a section narrower than its minimum, and widens every narrower one
         // when its minimum rises.
         int narrowest = preferred_minimum_;
@@ -211,6 +232,36 @@ private:
         return titles;
     }
 
+    // Whether `column` holds buttons listed to stack in two rows.
+    bool _stacks(int column) const
+    {
+        if (!buttons_of(table_, column))
+            return false;
+        for (const YieldingColumn& yielding : yielding_) {
+            if (yielding.column == column && yielding.down_to == GivesWay::ToTwoRows)
+                return true;
+        }
+        return false;
+    }
+
+    // The buttons of a column narrower than their one row stack in two, the rows as high as they
+    // then are; back in one row once there is room again.
+    void _stack_buttons(const QVector<int>& widths, const QVector<int>& needed)
+    {
+        for (int column = 0; column < widths.size(); ++column) {
+            if (!_stacks(column) || table_->horizontalHeader()->isSectionHidden(column))
+                continue;
+            ActionButtonsDelegate* buttons = buttons_of(table_, column);
+            const int rows = widths[column] < needed[column] ? 2 : 1;
+            if (buttons->rows() == rows)
+                continue;
+            buttons->set_rows(rows);
+            table_->verticalHeader()->setDefaultSectionSize(
+                buttons->sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
+            table_->viewport()->update();
+        }
+    }
+
     static int _sum(const QVector<int>& widths) { return std::accumulate(widths.cbegin(), widths.cend(), 0); }
 
     static bool _keeps_own_size(const QHeaderView* header, int column)
@@ -247,8 +298,9 @@ private:
     }
 
     // Narrows the yielding columns by `excess` in all, one after another in the order given: each
-    // gives way down to its floor (its title, or its leads) before the next gives anything.
-    void _give_way(QVector<int>& widths, const QVector<int>& floors, int excess) const
+    // gives way down to its floor (its title, or its leads) before the next gives anything. What
+    // is left to give, below 0 where stacked buttons gave more than was asked.
+    int _give_way(QVector<int>& widths, const QVector<int>& floors, int excess) const
     {
         for (const YieldingColumn& yielding : yielding_) {
             const int column = yielding.column;
@@ -256,6 +308,17 @@ private:
                 break;
             if (column < 0 || column >= widths.size() || widths[column] <= 0)
                 continue;
+            // Stacked buttons are as wide as their wider row: all of it given at once.
+            if (yielding.down_to == GivesWay::ToTwoRows) {
+                if (!_stacks(column))
+                    continue;
+                const int stacked = std::max(floors[column], buttons_of(table_, column)->width_in_rows(2));
+                if (stacked < widths[column]) {
+                    excess -= widths[column] - stacked;
+                    widths[column] = stacked;
+                }
+                continue;
+            }
             // The leads are measured only where the room runs short: a list that fits is not read.
             const int floor =
                 yielding.down_to == GivesWay::ToLead ? std::max(floors[column], _lead_width(column)) : floors[column];
@@ -265,6 +328,7 @@ private:
                 excess -= given;
             }
         }
+        return excess;
     }
 
     QTableView* table_;

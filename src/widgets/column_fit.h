@@ -16,10 +16,14 @@ void fit_columns_with_stretch(QHeaderView* header, int stretch);
 
 // How far a column of fit_columns_in_view gives way: down to its title, or no further than the
 // lead of each of its texts, the part before what a text adds in brackets or after an arrow
-// ("INV-00040" of "INV-00040 (EUR)", "Partially Paid" of "Partially Paid (Overdue) ← PO000012"),
-// shown whole with an ellipsis after it: what the lead says is what its row is read by, what
-// follows is said again elsewhere (the amounts' sign, the cell's colour) or in its tool tip.
-enum class GivesWay { ToTitle, ToLead };
+// ("INV-00040" of "INV-00040 (EUR)", "Partially Paid" of "Partially Paid (Overdue) ← PO000012",
+// "Electricity Bill" of "Electricity Bill  [Supplier: …]"),
+// an e-mail address up to its "@" ("accounts@" of "accounts@example.com"), a code and its name up
+// to eight letters of the name ("6000 - Trade Cr" of "6000 - Trade Creditors"), shown whole with
+// an ellipsis after it: what the lead says is what its row is read by, what follows is said
+// again elsewhere (the amounts' sign, the cell's colour) or in its tool tip. A column of buttons
+// gives way by stacking them in two rows, its rows growing as high as the buttons then are.
+enum class GivesWay { ToTitle, ToLead, ToTwoRows };
 
 struct YieldingColumn {
     YieldingColumn(int column, GivesWay down_to = GivesWay::ToTitle) : column(column), down_to(down_to) {}
@@ -33,8 +37,8 @@ struct YieldingColumn {
 // header's minimum gives way first, then the `yielding` text columns one after another in the
 // order given, each as far as it may (see GivesWay; never below its title, the sort arrow's room
 // counted on the sorted column only, where alone it shows) before the next gives anything. The
-// columns not listed never give way: figures, dates, each row's buttons, and a status (listed at
-// most to its lead); list the names last. The `stretch` column, when given, takes the room left
+// columns not listed never give way: figures, dates, each row's buttons (listed only to stack),
+// and a status (listed at most to its lead); list the names last. The `stretch` column, when given, takes the room left
 // over (else the header's last section may). Columns of fixed size, or sized to their contents by
 // the header, keep their own sizing. Sized again whenever the view changes width, font (a zoom)
 // or sort column; call again after each fill.

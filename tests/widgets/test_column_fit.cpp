@@ -1,6 +1,7 @@
 #include "widgets/column_fit.h"
 
 #include "support/table_cells.h"
+#include "widgets/action_buttons_delegate.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -108,6 +109,10 @@ TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
         {"an invoice after an arrow", {"Converted → INV-00012", "Accepted"}, QStringLiteral("Converted…")},
         {"a text that adds nothing, wider than a cut one", {"INV-1 (Euro area currency)", "INV-000000012"},
          QStringLiteral("INV-000000012")},
+        {"an e-mail address up to its @", {"accounts.payable@northern-example.co.uk", "jo@example.com"},
+         QStringLiteral("accounts.payable@…")},
+        {"a code and its name's first eight letters", {"6000 - Trade Creditors Control", "4000 - Sales"},
+         QStringLiteral("6000 - Trade Cr…")},
     };
     for (const auto& list : lists) {
         SCOPED_TRACE(list.what);
@@ -129,6 +134,46 @@ TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
         EXPECT_EQ(table.columnWidth(Amount), needed(Amount));
         model.removeRow(1);
     }
+}
+
+// Short of room a column of buttons gives way first by stacking them in two rows, its rows
+// growing to hold them; with room again they stand in one row and the rows are as before.
+TEST_F(ColumnFitTest, ButtonsStackInTwoRowsBeforeANameGivesWay)
+{
+    model.setHorizontalHeaderLabels({"Name", "Note", "Amount", ""});
+    auto* buttons = new ActionButtonsDelegate({{"Statement"}, {"Payment"}, {"Edit"}, {"Delete"}}, &table);
+    table.setItemDelegateForColumn(Clip, buttons);
+    const int one_row_height = buttons->sizeHint(QStyleOptionViewItem(), QModelIndex()).height();
+    table.verticalHeader()->setDefaultSectionSize(one_row_height);
+    const int one_row = buttons->width_in_rows(1);
+    const int two_rows = buttons->width_in_rows(2);
+    ASSERT_GT(one_row - two_rows, 60);
+    const int all = needed(Name) + needed(Note) + needed(Amount) + one_row;
+    const auto fit = [&](int room) {
+        table.resize(room + 2 * table.frameWidth(), 300);
+        QApplication::processEvents();
+        fit_columns_in_view(&table, {{Clip, GivesWay::ToTwoRows}, Note, Name}, Name);
+    };
+
+    fit(all - 10);
+    EXPECT_EQ(buttons->rows(), 2);
+    EXPECT_EQ(table.columnWidth(Clip), two_rows);
+    EXPECT_EQ(table.columnWidth(Name), needed(Name) + one_row - two_rows - 10) << "the name takes what they gave";
+    EXPECT_EQ(table.columnWidth(Note), needed(Note));
+    EXPECT_GT(table.rowHeight(0), one_row_height);
+    const QRect cell = table.visualRect(model.index(0, Clip));
+    for (int button = 0; button < 4; ++button) {
+        SCOPED_TRACE(button);
+        const QRect drawn = buttons->button_rect(cell, button, model.index(0, Clip));
+        EXPECT_TRUE(cell.contains(drawn)) << "every button inside its cell";
+        EXPECT_EQ(buttons->button_at(cell, drawn.center(), model.index(0, Clip)), button);
+    }
+    EXPECT_LT(buttons->button_rect(cell, 1).bottom(), buttons->button_rect(cell, 2).top()) << "Edit under Payment";
+
+    fit(all + 10);
+    EXPECT_EQ(buttons->rows(), 1);
+    EXPECT_EQ(table.columnWidth(Clip), one_row);
+    EXPECT_EQ(table.rowHeight(0), one_row_height);
 }
 
 }  // namespace

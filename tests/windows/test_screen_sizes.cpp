@@ -395,15 +395,23 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
 }
 
 // A text as a column cut to its lead shows it: up to what it adds in brackets or after an arrow,
-// then an ellipsis.
+// an e-mail address to its "@", a code to eight letters of its name, then an ellipsis.
 QString lead_of(const QString& text)
 {
     int end = text.size();
-    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
+    for (const QString& mark : {QStringLiteral(" ("), QStringLiteral(" ["), QStringLiteral(" ← "), QStringLiteral(" → ")}) {
         const int at = text.indexOf(mark);
         if (at > 0)
             end = std::min(end, at);
     }
+    // An e-mail address up to its "@"; a one-word code and eight letters of its name.
+    if (text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char(' ')))
+        end = std::min(end, int(text.indexOf(QLatin1Char('@'))) + 1);
+    const int dash = text.indexOf(QLatin1String(" - "));
+    if (dash > 0 && !text.left(dash).contains(QLatin1Char(' ')))
+        end = std::min(end, dash + 3 + 8);
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
     return end < text.size() ? text.left(end) + QChar(0x2026) : text;
 }
 
@@ -430,6 +438,9 @@ struct FittedList {
     QStringList whole;  // the titles of the columns that read whole
     QStringList leads;  // the titles of the columns whose texts read whole up to what they add
     QString name;       // the title of the column that gives way last
+    // The title of a column whose texts read at least as far as their first `letters` letters.
+    QString opening = QString();
+    int letters = 0;
 };
 
 // The table of the list shown on `page`; on the banking page, the register of its first account.
@@ -479,7 +490,16 @@ void expect_list_fitted(const QTableView* table, const FittedList& list, bool na
             const std::pair<int, QString> widest = widest_need(table, column, as_is);
             EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
         }
+        if (title == list.opening) {
+            const auto opening = [&list](const QString& text) {
+                return text.size() > list.letters ? text.left(list.letters) + QChar(0x2026) : text;
+            };
+            const std::pair<int, QString> widest = widest_need(table, column, opening);
+            EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
+        }
         if (list.leads.contains(title)) {
+            // A wrapping cell cuts its text at the last whole word that fits, its lead with it.
+            EXPECT_FALSE(table->wordWrap());
             const std::pair<int, QString> widest = widest_need(table, column, lead_of);
             EXPECT_GE(table->columnWidth(column), widest.first) << widest.second.toStdString();
         }
@@ -509,7 +529,7 @@ void expect_list_fitted(const QTableView* table, const FittedList& list, bool na
                     continue;
                 const QRect drawn = actions->button_rect(cell, button, index);
                 start = start < 0 ? drawn.left() : start;
-                end = drawn.right() + 1;
+                end = std::max(end, drawn.right() + 1);
             }
             if (start >= 0)
                 needed = std::max(needed, end + start + (table->showGrid() ? 1 : 0));
@@ -530,24 +550,27 @@ void expect_list_fitted(const QTableView* table, const FittedList& list, bool na
 // (maximised) and at 1280x800 the chart's account names and types and the invoices', credit and
 // debit notes' statuses read whole, an invoice number at least up to its last digit (its currency
 // code may go: the amounts' sign says it too), the other lists' statuses up to what they add (an
-// overdue mark, the document an estimate or order became); the bank register ends inside its
-// viewport, its clip column taking no room while no line has a file. The party's name reads whole
-// at 1280x800; at 1024x768 it is the last to give way.
+// overdue mark, the document an estimate or order became). The customers' and suppliers'
+// contacts read whole and their e-mail addresses at least up to the "@" (their buttons stacked
+// in two rows where the room is short); their names read whole at 1280x800 and take what is
+// left at 1024x768. The bank register ends inside its viewport, its clip column taking no room
+// while no line has a file, each nominal showing its code and the start of its name and each
+// description its first twenty letters at the least.
 TEST_F(ScreenSizesTest, ListsKeepTheirNamesAndStatusesWhole)
 {
     const Screen screens[] = {{"1024x768", QRect(0, 0, 1024, 768), true}, kScreens[0]};
     const FittedList lists[] = {
         {"coa", {}, {"Name", "Type"}, {}, {}},
-        {"sales", {"Customers"}, {}, {}, {}},
+        {"sales", {"Customers"}, {"Contact"}, {"Email"}, "Name"},
         {"sales", {"Invoices"}, {"Status"}, {"Invoice #"}, "Customer"},
         {"sales", {"Estimates"}, {}, {"Status"}, "Customer"},
         {"sales", {"Credit Notes"}, {"Status"}, {}, "Customer"},
-        {"purchase", {"Suppliers"}, {}, {}, {}},
+        {"purchase", {"Suppliers"}, {"Contact"}, {"Email"}, "Name"},
         {"purchase", {"Bills"}, {}, {"Status"}, "Supplier"},
         {"purchase", {"Purchase Orders"}, {}, {"Status"}, "Supplier"},
         {"purchase", {"Debit Notes"}, {"Status"}, {}, "Supplier"},
         {"inventory", {"Products"}, {}, {}, {}},
-        {"banking", {}, {}, {}, {}},
+        {"banking", {}, {}, {"Nominal"}, {}, "Description", 20},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);

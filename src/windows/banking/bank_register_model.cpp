@@ -381,7 +381,8 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
             return kRedColour;
         break;
     case Nominal:
-        if (role == Qt::DisplayRole)
+        // A name cut short where the room runs out is read whole in its tool tip.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return line.nominal_text();
         break;
     case Attachment:

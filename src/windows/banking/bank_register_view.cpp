@@ -28,6 +28,9 @@ BankRegisterView::BankRegisterView(QWidget* parent) : QWidget(parent)
     table_->setAlternatingRowColors(true);
     table_->setShowGrid(true);
     table_->verticalHeader()->hide();
+    // A text cut short is cut where the room ends, an ellipsis after it, not at the last whole
+    // word that fits: a nominal keeps its code and the start of its name.
+    table_->setWordWrap(false);
 
     auto* tick_delegate = new TickBoxDelegate(table_);
     auto* actions_delegate = new ActionButtonsDelegate(
@@ -120,9 +123,14 @@ void BankRegisterView::fit_columns()
     using Column = BankRegisterModel::Column;
     // The clips take no room while no line of the register has one.
     hide_column_while_empty(table_, Column::Attachment, model_->has_attachments());
-    // Dates, amounts, nominal names and the buttons whole; the description takes the rest, and
-    // gives way first (then the nominal) where the room runs out.
-    fit_columns_in_view(table_, {Column::Description, Column::Nominal}, Column::Description);
+    // Dates, amounts and the buttons whole; the description takes the rest. Where the room runs
+    // out the description gives way first to its lead (what it adds in brackets, a party or a
+    // rate, goes), then the nominal to its code and the start of its name, then the description
+    // and the nominal's name; a nominal cut short is whole in its tool tip.
+    fit_columns_in_view(table_,
+                        {{Column::Description, GivesWay::ToLead}, {Column::Nominal, GivesWay::ToLead},
+                         Column::Description, Column::Nominal},
+                        Column::Description);
 }
 
 void BankRegisterView::set_ticked(qint64 id, bool checked)

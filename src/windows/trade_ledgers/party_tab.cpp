@@ -146,6 +146,8 @@ PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(
     // A name cut short keeps its row one line high; its tool tip holds it whole. The rows are as
     // high as their buttons.
     table->setWordWrap(false);
+    // The rows are told apart by their codes: no numbers beside them.
+    table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(actions->sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
     measure_few_rows(table);
     if (look.compact_actions)
@@ -165,9 +167,10 @@ void PartyTab::filter()
     const QString symbol = look.reg.has_credit_limit ? home_currency_symbol(db) : QString();
     const bool locked = look.is_reserved && !look.reserved_edit_allowed(db);
     model->set_parties(trade::parties_matching(all_parties, search_input->text()), symbol, look.is_reserved, locked);
-    // Where the room runs out the e-mail gives way first, then the contact, the name last: the
-    // buttons stay in sight, and the name takes any room left over.
-    fit_columns_in_view(table, {3, 2, 1}, 1);
+    // Where the room runs out the buttons stack in two rows first, then the e-mail gives way to
+    // its "@", then the name (whole in its tool tip), then the rest of the e-mail and the contact:
+    // every button stays in sight, and the name takes any room left over.
+    fit_columns_in_view(table, {{model->actions_column(), GivesWay::ToTwoRows}, {3, GivesWay::ToLead}, 1, 3, 2}, 1);
     emit rows_shown(model->rowCount() > 0);
 }
 
