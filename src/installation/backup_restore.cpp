@@ -96,12 +96,7 @@ Refusal header_refusal(const QString& path)
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return invalid_database();
-    const auto number = [&header](int at, int bytes) {
-        quint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | static_cast<unsigned char>(header.at(at + i));
-        return value;
-    };
+    const auto number = [&header](int at, int bytes) { return big_endian_number(header, at, bytes); };
     // 1 for a rollback journal, 2 for a write-ahead log; SQLite reads no file above its read
     // version and writes none above its write version.
     const quint64 write_version = number(18, 1);

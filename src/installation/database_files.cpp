@@ -163,14 +163,6 @@ QString stage_bytes(const QString& source, const QString& target, QString* error
         error);
 }
 
-quint32 big_endian(const QByteArray& bytes, int at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
-    return value;
-}
-
 // The length of a write-ahead log's header and the frames after it that carry its salts, as
 // SQLite's recovery reads them (it also checks their sums); 0 for a log SQLite would not read.
 // Only the headers are read, so a log with anything appended costs no more than its frames.
@@ -179,9 +171,9 @@ qint64 write_ahead_log_length(QFile& log)
     constexpr int kHeader = 32;
     constexpr int kFrameHeader = 24;
     const QByteArray header = log.read(kHeader);
-    if (header.size() < kHeader || (big_endian(header, 0) & 0xfffffffe) != 0x377f0682)
+    if (header.size() < kHeader || (big_endian_number(header, 0, 4) & 0xfffffffe) != 0x377f0682)
         return 0;
-    const quint32 page_size = big_endian(header, 8);
+    const quint32 page_size = big_endian_number(header, 8, 4);
     if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0)
         return 0;
     const QByteArray salts = header.mid(16, 8);
@@ -228,6 +220,14 @@ bool stage_write_ahead_log(const QString& source, const QString& staged, QString
 }
 
 }  // namespace
+
+quint64 big_endian_number(const QByteArray& bytes, int at, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
 
 QString stage_database_backup(SqliteConnection& source, const QString& target, QString* error, CopyTimes times)
 {

@@ -2,6 +2,7 @@
 
 #include "storage/sqlite_connection.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,10 @@ bool copy_database_file(const QString& source, const QString& target, QString* e
 QString stage_database_copy(const QString& source, const QString& target, QString* error = nullptr);
 // Removes a staged copy and its companions.
 void discard_staged_copy(const QString& staged);
+
+// The number of `width` bytes (at most 8) at `at`, most significant first, as SQLite's database
+// and log headers store theirs.
+quint64 big_endian_number(const QByteArray& bytes, int at, int width);
 
 // The same staged copy made of the source's bytes alone: the file is never opened by SQLite, so
 // neither it nor its write-ahead log or shared memory changes in any way. The frames its
