@@ -328,10 +328,11 @@ bool DatabaseService::set_branding_blob(const QString& asset_key, const QByteArr
     }
 }
 
-std::optional<Record> DatabaseService::get_company_settings()
+std::optional<Record> DatabaseService::get_company_settings() { return read_company_settings(connection()); }
+
+std::optional<Record> read_company_settings(SqliteConnection& connection)
 {
-    const Records rows =
-        query(QStringLiteral("SELECT * FROM company_settings ORDER BY id DESC LIMIT 1"));
+    const Records rows = connection.query(QStringLiteral("SELECT * FROM company_settings ORDER BY id DESC LIMIT 1"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

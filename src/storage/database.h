@@ -218,6 +218,8 @@ QString read_app_setting(SqliteConnection& connection, const QString& key, const
 void write_app_setting(SqliteConnection& connection, const QString& key, const QVariant& stored_value);
 QByteArray read_branding_blob(SqliteConnection& connection, const QString& asset_key);
 void write_branding_blob(SqliteConnection& connection, const QString& asset_key, const QByteArray& blob_data);
+// The company_settings row with the highest id, every column (an older file may lack some).
+std::optional<Record> read_company_settings(SqliteConnection& connection);
 
 // The text a setting value is stored as: a truth value as 1 or 0, a number as its text.
 QVariant setting_storage_value(const QVariant& value);

@@ -8,10 +8,9 @@ QString home_currency(DatabaseService& db) { return home_currency(db.connection(
 
 QString home_currency(SqliteConnection& connection)
 {
-    // Every column, as an older file may lack this one.
-    const Records rows = connection.query(QStringLiteral("SELECT * FROM company_settings ORDER BY id DESC LIMIT 1"));
+    const auto settings = read_company_settings(connection);
     const QString code =
-        rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("default_currency")).toString().trimmed();
+        settings ? settings->value(QStringLiteral("default_currency")).toString().trimmed() : QString();
     return code.isEmpty() ? QStringLiteral("GBP") : code;
 }
 
