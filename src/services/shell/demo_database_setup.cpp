@@ -82,8 +82,9 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     std::shared_ptr<DatabaseService> demo = open_mode_database(db_name, folder, replaced, progress);
     if (demo_database_has_data(*demo))
         return demo;
+    const QStringList candidates = demo_database_sources(environment);
     QStringList sources;
-    for (const QString& candidate : demo_database_sources(environment)) {
+    for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             sources.append(candidate);
     }
@@ -95,7 +96,7 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
         else
             console::print(QStringLiteral("WARNING: No demo book found at %1, so demo mode starts without a sample "
                                           "company. %2")
-                               .arg(QDir::toNativeSeparators(demo_database_sources(environment).constLast()),
+                               .arg(QDir::toNativeSeparators(candidates.constLast()),
                                     database_problems::demo_fill_advice()));
         return demo;
     }
