@@ -387,9 +387,19 @@ qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString
 
 bool figure_proves(qint64 figure, qint64 posted, qint64 slack) { return std::llabs(figure - posted) <= slack; }
 
+namespace {
+
+// The journal is of the line's day and a transfer with the line's bank on the line's side.
+bool on_the_lines_side(const NamedJournal& journal, const LinkedLine& line)
+{
+    return journal.date == line.date && on_its_side(bank_sides(journal.bank_figures, nullptr), line.code, line.amount);
+}
+
+}  // namespace
+
 bool journal_proves_line(const NamedJournal& journal, const LinkedLine& line, CurrencyConverter& converter)
 {
-    if (journal.date != line.date || !on_its_side(bank_sides(journal.bank_figures, nullptr), line.code, line.amount))
+    if (!on_the_lines_side(journal, line))
         return false;
     const qint64 figure = std::llabs(pennies(journal.bank_figures.value(line.code)));
     if (converter.is_home(line.currency))
@@ -412,8 +422,7 @@ QSet<qint64> trusted_lines(const QVector<LinkedLine>& lines, const QHash<qint64,
     QHash<qint64, QVector<Claim>> claims;
     for (const LinkedLine& line : lines) {
         const auto journal = journals.constFind(line.journal);
-        if (journal == journals.constEnd() || journal->date != line.date ||
-            !on_its_side(bank_sides(journal->bank_figures, nullptr), line.code, line.amount))
+        if (journal == journals.constEnd() || !on_the_lines_side(*journal, line))
             continue;
         claims[line.journal].append({&line, journal_proves_line(*journal, line, converter)});
     }
