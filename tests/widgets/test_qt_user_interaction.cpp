@@ -1,5 +1,6 @@
 #include "widgets/dialog_printer_provider.h"
 #include "widgets/qt_user_interaction.h"
+#include "widgets/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -212,6 +214,82 @@ TEST(QtUserInteraction, NamedButtonMessagesReturnThePressedButtonAndEscapeChoose
     EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
     when_shown<QMessageBox>([](QMessageBox* box) { box->close(); });
     EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
+}
+
+// A text taller than a 1024 by 768 screen: a message, a question and a choice each show it whole,
+// as plain text, in a box that scrolls within the screen with its buttons in sight, and answer as
+// their short boxes do.
+TEST(QtUserInteraction, ATextTallerThanTheScreenScrollsInABoxThatFitsIt)
+{
+    const QRect screen(0, 0, 1024, 768);
+    set_screen_area_for_tests(screen);
+    const std::unique_ptr<QObject> screen_fit(install_screen_fit(*QCoreApplication::instance()));
+    QStringList lines;
+    for (int line = 1; line <= 80; ++line)
+        lines << QStringLiteral("   → line %1 of the <b>report</b>").arg(line);
+    const QString text = lines.join(QLatin1Char('\n'));
+    QtUserInteraction ui;
+    ChoiceMessage choice;
+    choice.kind = UserInteraction::MessageKind::Warning;
+    choice.title = QStringLiteral("Report");
+    choice.text = text;
+    choice.buttons = {{QStringLiteral("Repair"), QString()}, {QStringLiteral("OK"), QString()}};
+    choice.default_button = choice.escape_button = 1;
+
+    const struct {
+        const char* name;
+        std::function<int()> ask;
+        QString press;  // a button's text; empty for Escape
+        int answer;
+        int buttons;
+    } cases[] = {
+        {"message", [&] { ui.warning(nullptr, "Report", text); return 0; }, "OK", 0, 1},
+        {"question", [&] { return ui.ask_yes_no(nullptr, "Report", text) ? 1 : 0; }, "&Yes", 1, 2},
+        {"choice", [&] { return ui.ask_choice(nullptr, choice); }, "Repair", 0, 2},
+        {"choice escaped", [&] { return ui.ask_choice(nullptr, choice); }, QString(), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        const auto look_and_answer = [&](QDialog* box) {
+            EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->frameGeometry().height();
+            auto* shown_text = box->findChild<QPlainTextEdit*>();
+            ASSERT_NE(shown_text, nullptr);
+            EXPECT_EQ(shown_text->toPlainText(), text);
+            EXPECT_TRUE(shown_text->isReadOnly());
+            EXPECT_TRUE(screen.contains(QRect(shown_text->mapToGlobal(QPoint(0, 0)), shown_text->size())));
+            QAbstractButton* pressed = nullptr;
+            int buttons = 0;
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(box))
+                    continue;
+                ++buttons;
+                EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                    << button->text().toStdString();
+                if (button->text() == c.press)
+                    pressed = button;
+            }
+            EXPECT_EQ(buttons, c.buttons);
+            if (c.press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            ASSERT_NE(pressed, nullptr);
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = true;
+            look_and_answer(box);
+            // A box a failed look left open closes, so the test goes on.
+            if (box->isVisible())
+                box->reject();
+        });
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_TRUE(shown);
+    }
+    set_screen_area_for_tests(QRect());
 }
 
 TEST(DialogPrinterProvider, MachineWithoutPrintersGetsNoDialog)
