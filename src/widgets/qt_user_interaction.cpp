@@ -67,27 +67,14 @@ private:
     QProgressDialog dialog_;
 };
 
-// A box whose text scrolls: the text in a read-only box, the icon beside it (none for a report),
-// the informative text and the buttons below it, always in sight.
-struct TextBoxButton {
-    ChoiceButton choice;
-    // The toolkit's own button (OK, Yes, No), or a button of the choice's text.
-    QDialogButtonBox::StandardButton standard = QDialogButtonBox::NoButton;
-};
-
+// A box whose text scrolls: the message's text in a read-only box, the icon beside it (none for
+// a report), the informative text and the buttons below it, always in sight.
 struct TextBox {
-    TextBox(QMessageBox::Icon icon, const QString& title, const QString& text)
-        : icon(icon), title(title), text(text)
-    {
-    }
-
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    QString informative_text;
-    QVector<TextBoxButton> buttons;
-    int default_button = 0;
-    int escape_button = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    ChoiceMessage message;
+    // Per button of the message, the toolkit's own button (OK, Yes, No) in place of its text;
+    // none, or NoButton, for the message's text.
+    QVector<QDialogButtonBox::StandardButton> standard;
     // The size asked for; empty for the text's own size. Either is kept within the screen.
     QSize size;
 };
@@ -96,6 +83,9 @@ struct TextBox {
 constexpr int kMessageTextWidth = 400;
 // A message box's title bar, margins and button row beside its text.
 constexpr int kMessageBoxChrome = 160;
+// A scrolling box's text is as wide as its longest line, within these bounds, and wraps beyond.
+constexpr int kTextBoxNarrowest = 400;
+constexpr int kTextBoxWidest = 800;
 
 // Whether a message box would show the text within the screen: it grows with its text and
 // never scrolls.
@@ -112,8 +102,8 @@ bool _fits_message_box(const QString& text, const QString& informative_text, con
     return height(text) + height(informative_text) + kMessageBoxChrome <= area.height();
 }
 
-// The box at the text's size, as far as the screen allows: lines as long as they are up to most
-// of the screen's width, as many as the screen's height holds, the rest scrolling.
+// The box at the text's size, as far as the screen allows: its longest line, as many lines as the
+// screen's height holds, the rest scrolling.
 QSize _text_box_size(QDialog& dialog, QPlainTextEdit& shown, const QString& text, const QRect& area)
 {
     // Room for the window's frame, which it gets once shown.
@@ -125,7 +115,9 @@ QSize _text_box_size(QDialog& dialog, QPlainTextEdit& shown, const QString& text
     int longest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         longest = std::max(longest, metrics.horizontalAdvance(line));
-    const int width = std::clamp(longest, 400, std::max(400, room.width() - around.width() - margins));
+    const int width =
+        std::clamp(longest, kTextBoxNarrowest,
+                   std::max(kTextBoxNarrowest, std::min(kTextBoxWidest, room.width() - around.width() - margins)));
     const int height = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, text)
                            .height();
     return (QSize(width + margins, height + margins) + around).boundedTo(room);
@@ -135,9 +127,10 @@ QSize _text_box_size(QDialog& dialog, QPlainTextEdit& shown, const QString& text
 // pressed.
 int _show_text_box(QObject* parent, const TextBox& spec)
 {
+    const ChoiceMessage& message = spec.message;
     QWidget* owner = _as_widget(parent);
     QDialog dialog(owner);
-    dialog.setWindowTitle(spec.title);
+    dialog.setWindowTitle(message.title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* row = new QHBoxLayout;
     if (spec.icon != QMessageBox::NoIcon) {
@@ -148,38 +141,38 @@ int _show_text_box(QObject* parent, const TextBox& spec)
     }
     auto* shown = new QPlainTextEdit(&dialog);
     shown->setReadOnly(true);
-    shown->setPlainText(spec.text);
+    shown->setPlainText(message.text);
     row->addWidget(shown, 1);
     layout->addLayout(row, 1);
-    if (!spec.informative_text.isEmpty()) {
-        auto* informative = new QLabel(spec.informative_text, &dialog);
+    if (!message.informative_text.isEmpty()) {
+        auto* informative = new QLabel(message.informative_text, &dialog);
         informative->setTextFormat(Qt::PlainText);
         informative->setWordWrap(true);
         layout->addWidget(informative);
     }
     auto* button_box = new QDialogButtonBox(&dialog);
-    int pressed = spec.escape_button;
-    for (int index = 0; index < spec.buttons.size(); ++index) {
-        const TextBoxButton& wanted = spec.buttons.at(index);
-        QPushButton* button = wanted.standard != QDialogButtonBox::NoButton
-                                  ? button_box->addButton(wanted.standard)
-                                  : button_box->addButton(wanted.choice.text, QDialogButtonBox::ActionRole);
-        button->setToolTip(wanted.choice.tooltip);
+    int pressed = message.escape_button;
+    for (int index = 0; index < message.buttons.size(); ++index) {
+        const QDialogButtonBox::StandardButton standard = spec.standard.value(index, QDialogButtonBox::NoButton);
+        QPushButton* button = standard != QDialogButtonBox::NoButton
+                                  ? button_box->addButton(standard)
+                                  : button_box->addButton(message.buttons.at(index).text, QDialogButtonBox::ActionRole);
+        button->setToolTip(message.buttons.at(index).tooltip);
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &pressed, index] {
             pressed = index;
             dialog.accept();
         });
-        if (index == spec.default_button) {
+        if (index == message.default_button) {
             button->setDefault(true);
             button->setFocus();
         }
     }
     layout->addWidget(button_box);
     const QRect area = available_screen_area(owner ? owner->window() : nullptr);
-    dialog.resize(spec.size.isEmpty() ? _text_box_size(dialog, *shown, spec.text, area)
+    dialog.resize(spec.size.isEmpty() ? _text_box_size(dialog, *shown, message.text, area)
                                       : spec.size.boundedTo(area.size()));
     if (dialog.exec() != QDialog::Accepted)
-        return spec.escape_button;
+        return message.escape_button;
     return pressed;
 }
 
@@ -188,10 +181,12 @@ UserInteraction::Answer _ask_yes_no(QMessageBox::Icon icon, QObject* parent, con
 {
     using Answer = UserInteraction::Answer;
     if (!_fits_message_box(text, QString(), _as_widget(parent))) {
-        TextBox box(icon, title, text);
-        box.buttons = {{{}, QDialogButtonBox::Yes}, {{}, QDialogButtonBox::No}};
-        box.default_button = default_answer == Answer::Yes ? 0 : 1;
-        box.escape_button = 1;
+        TextBox box{icon, {}, {QDialogButtonBox::Yes, QDialogButtonBox::No}, QSize()};
+        box.message.title = title;
+        box.message.text = text;
+        box.message.buttons.resize(2);
+        box.message.default_button = default_answer == Answer::Yes ? 0 : 1;
+        box.message.escape_button = 1;
         return _show_text_box(parent, box) == 0 ? Answer::Yes : Answer::No;
     }
     QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, _as_widget(parent));
@@ -229,8 +224,10 @@ void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QS
                                      const QString& text)
 {
     if (kind == MessageKind::Report || !_fits_message_box(text, QString(), _as_widget(parent))) {
-        TextBox box(_icon_for(kind), title, text);
-        box.buttons = {{{}, QDialogButtonBox::Ok}};
+        TextBox box{_icon_for(kind), {}, {QDialogButtonBox::Ok}, QSize()};
+        box.message.title = title;
+        box.message.text = text;
+        box.message.buttons.resize(1);
         if (kind == MessageKind::Report)
             box.size = QSize(600, 400);
         _show_text_box(parent, box);
@@ -256,13 +253,7 @@ UserInteraction::Answer QtUserInteraction::ask_warning_question(QObject* parent,
 int QtUserInteraction::ask_choice(QObject* parent, const ChoiceMessage& message)
 {
     if (!_fits_message_box(message.text, message.informative_text, _as_widget(parent))) {
-        TextBox box(_icon_for(message.kind), message.title, message.text);
-        box.informative_text = message.informative_text;
-        for (const ChoiceButton& choice : message.buttons)
-            box.buttons.append({choice});
-        box.default_button = message.default_button;
-        box.escape_button = message.escape_button;
-        return _show_text_box(parent, box);
+        return _show_text_box(parent, {_icon_for(message.kind), message, {}, QSize()});
     }
     QMessageBox box(_icon_for(message.kind), message.title, message.text, QMessageBox::NoButton, _as_widget(parent));
     box.setTextFormat(Qt::PlainText);

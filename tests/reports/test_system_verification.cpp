@@ -18,6 +18,7 @@
 
 #include "support/control_accounts.h"
 #include "support/database_dump.h"
+#include "support/modal_dialogs.h"
 #include "support/purchase_book.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -36,7 +37,6 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 #include <QMap>
 #include <QPushButton>
 
@@ -107,6 +107,23 @@ protected:
     }
 
     QStringList journal_text(const QString& reference) { return book.journal_text(reference); }
+
+    // A transfer as the Interbank Transfer dialog makes it: its journal's id.
+    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
+                    double charges = 0.0, const QString& date = "10/03/2025")
+    {
+        banking::TransferInput input;
+        input.from_account = from;
+        input.to_account = to;
+        input.date_text = date;
+        input.amount = amount;
+        input.charges = charges;
+        input.rate_text = rate;
+        input.description = description;
+        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        return outcome.journal_id;
+    }
 
     PurchaseBook book;
     qint64 bank = 0;
@@ -609,22 +626,6 @@ protected:
     {
         VerificationTest::SetUp();
         savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
-    }
-
-    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
-                    double charges = 0.0, const QString& date = "10/03/2025")
-    {
-        banking::TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date;
-        input.amount = amount;
-        input.charges = charges;
-        input.rate_text = rate;
-        input.description = description;
-        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        return outcome.journal_id;
     }
 
     qint64 line_of(qint64 journal, qint64 account)
@@ -1308,6 +1309,17 @@ protected:
     }
     std::unique_ptr<ReportsPage> page;
     testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
+
+    // The box "✓ Verify System" shows, closed without a repair.
+    ScriptedUserInteraction::Call report_box()
+    {
+        ScriptedUserInteraction ui;
+        ui.close_choice();
+        page_ui().verify_btn()->click();
+        const auto choices = ui.calls_of(Kind::Choice);
+        EXPECT_EQ(choices.size(), 1) << ui.transcript().toStdString();
+        return choices.value(0);
+    }
 };
 
 TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne)
@@ -1343,15 +1355,11 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
 TEST_F(VerificationPageTest, AReportWithABankOffItsRegisterHasTheWarningIcon)
 {
     book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
-    ScriptedUserInteraction ui;
-    ui.close_choice();
 
-    page_ui().verify_btn()->click();
+    const ScriptedUserInteraction::Call box = report_box();
 
-    const auto choices = ui.calls_of(Kind::Choice);
-    ASSERT_EQ(choices.size(), 1);
-    EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Warning);
-    EXPECT_TRUE(choices.first().text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << choices.first().text.toStdString();
+    EXPECT_EQ(box.choice.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(box.text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << box.text.toStdString();
 }
 
 // The only line without a nominal code is dated in a closed year, where the repair sets nothing:
@@ -1361,14 +1369,10 @@ TEST_F(VerificationPageTest, AnUncodedLineInAClosedYearIsNeitherOfferedNorSaidTo
 {
     const qint64 old = book.add_bank_line(bank, "2024-02-02", -10.0, QVariant(), "Old");
     book.close_year("2024-12-31");
-    ScriptedUserInteraction ui;
-    ui.close_choice();
 
-    page_ui().verify_btn()->click();
+    const ScriptedUserInteraction::Call box = report_box();
 
-    const auto choices = ui.calls_of(Kind::Choice);
-    ASSERT_EQ(choices.size(), 1);
-    const QString text = choices.first().text;
+    const QString& text = box.text;
     EXPECT_TRUE(text.contains("   ⚠ 1 bank transactions missing nominal codes!\n"
                               "      → 02/02/2024 | Current | Old -10.00\n"))
         << text.toStdString();
@@ -1376,10 +1380,10 @@ TEST_F(VerificationPageTest, AnUncodedLineInAClosedYearIsNeitherOfferedNorSaidTo
                               "closed period is changed."))
         << text.toStdString();
     EXPECT_FALSE(text.contains("Click 'Fix Missing Nominals'")) << text.toStdString();
-    ASSERT_EQ(choices.first().choice.buttons.size(), 1);
-    EXPECT_EQ(choices.first().choice.buttons.first().text, "OK");
+    ASSERT_EQ(box.choice.buttons.size(), 1);
+    EXPECT_EQ(box.choice.buttons.first().text, "OK");
 
-    ui.clear();
+    ScriptedUserInteraction ui;
     page->fix_missing_bank_nominal_codes();
     ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().first().title, "Nothing Set");
@@ -1397,29 +1401,19 @@ TEST_F(VerificationPageTest, ABankThatCannotBeCheckedAloneIsNoIssueAndTheLastLin
 {
     book.add_rate("EUR", "2025-03-01", 0.85);
     const qint64 euros = book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR");
-    banking::TransferInput input;
-    input.from_account = euros;
-    input.to_account = bank;
-    input.date_text = "10/03/2025";
-    input.amount = 100.0;
-    input.rate_text = "0.8500";
-    const banking::TransferOutcome made = banking::make_transfer(book.db(), input);
-    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    transfer(euros, bank, 100.0, "From euros", "0.8500");
+    // Without links, as an older version kept its lines.
     book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL");
     book.add_rate("EUR", "2025-03-10", 0.86);
-    ScriptedUserInteraction ui;
-    ui.close_choice();
 
-    page_ui().verify_btn()->click();
+    const ScriptedUserInteraction::Call box = report_box();
 
-    const auto choices = ui.calls_of(Kind::Choice);
-    ASSERT_EQ(choices.size(), 1);
-    const QString text = choices.first().text;
+    const QString& text = box.text;
     ASSERT_TRUE(text.contains("   ⚠ 5030: cannot be checked: ")) << text.toStdString();
     EXPECT_EQ(text.left(text.indexOf("OVERALL")).count("⚠"), 1) << text.toStdString();
     EXPECT_FALSE(text.contains("✗")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n" + kNotEverythingChecked + "\n" + QString(35, QChar(0x2550)))) << text.toStdString();
-    EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Information);
+    EXPECT_EQ(box.choice.kind, UserInteraction::MessageKind::Information);
 }
 
 // A report of many lines (forty bank lines without a nominal code) in the program's own box, on
@@ -1436,41 +1430,19 @@ TEST_F(VerificationPageTest, ALongReportScrollsInABoxThatFitsTheScreenWithItsBut
     for (const QRect& screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
         SCOPED_TRACE(screen.width());
         set_screen_area_for_tests(screen);
-        bool shown = false;
-        const auto look_and_close = [&](QWidget* box) {
-            const QRect frame = box->frameGeometry();
-            EXPECT_TRUE(screen.contains(frame)) << frame.y() << " " << frame.height();
-            QAbstractButton* ok = nullptr;
-            int buttons = 0;
-            for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-                if (!button->isVisibleTo(box))
-                    continue;
-                ++buttons;
-                const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
-                EXPECT_TRUE(screen.contains(place)) << button->text().toStdString() << " at " << place.y();
-                if (button->text() == QLatin1String("OK"))
-                    ok = button;
-            }
-            EXPECT_EQ(buttons, 2);
-            auto* report = box->findChild<QPlainTextEdit*>();
+        testing_support::ModalDialogDriver<QDialog> report_box([&](QDialog& box) {
+            const QMap<QString, QAbstractButton*> buttons = testing_support::expect_box_on_screen(box, screen);
+            EXPECT_EQ(buttons.keys(), QStringList({"Fix Missing Nominals", "OK"}));
+            auto* report = box.findChild<QPlainTextEdit*>();
             ASSERT_NE(report, nullptr);
             EXPECT_TRUE(report->toPlainText().contains("Card payment 40")) << report->toPlainText().toStdString();
             EXPECT_TRUE(report->toPlainText().contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
             EXPECT_TRUE(screen.contains(QRect(report->mapToGlobal(QPoint(0, 0)), report->size())));
-            ASSERT_NE(ok, nullptr);
-            QTest::mouseClick(ok, Qt::LeftButton);
-        };
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            shown = true;
-            look_and_close(box);
-            // A box a failed look left open closes, so the test goes on.
-            if (box->isVisible())
-                box->reject();
+            ASSERT_TRUE(buttons.contains("OK"));
+            QTest::mouseClick(buttons.value("OK"), Qt::LeftButton);
         });
         page_ui().verify_btn()->click();
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(report_box.ran());
     }
     set_screen_area_for_tests(QRect());
     EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE nominal_code IS NULL")

@@ -2,6 +2,8 @@
 #include "widgets/qt_user_interaction.h"
 #include "widgets/screen_fit.h"
 
+#include "support/modal_dialogs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -250,44 +252,23 @@ TEST(QtUserInteraction, ATextTallerThanTheScreenScrollsInABoxThatFitsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bool shown = false;
-        const auto look_and_answer = [&](QDialog* box) {
-            EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->frameGeometry().height();
-            auto* shown_text = box->findChild<QPlainTextEdit*>();
+        testing_support::ModalDialogDriver<QDialog> box_driver([&](QDialog& box) {
+            const QMap<QString, QAbstractButton*> buttons = testing_support::expect_box_on_screen(box, screen);
+            EXPECT_EQ(buttons.size(), c.buttons);
+            auto* shown_text = box.findChild<QPlainTextEdit*>();
             ASSERT_NE(shown_text, nullptr);
             EXPECT_EQ(shown_text->toPlainText(), text);
             EXPECT_TRUE(shown_text->isReadOnly());
             EXPECT_TRUE(screen.contains(QRect(shown_text->mapToGlobal(QPoint(0, 0)), shown_text->size())));
-            QAbstractButton* pressed = nullptr;
-            int buttons = 0;
-            for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-                if (!button->isVisibleTo(box))
-                    continue;
-                ++buttons;
-                EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
-                    << button->text().toStdString();
-                if (button->text() == c.press)
-                    pressed = button;
-            }
-            EXPECT_EQ(buttons, c.buttons);
             if (c.press.isEmpty()) {
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(&box, Qt::Key_Escape);
                 return;
             }
-            ASSERT_NE(pressed, nullptr);
-            QTest::mouseClick(pressed, Qt::LeftButton);
-        };
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            shown = true;
-            look_and_answer(box);
-            // A box a failed look left open closes, so the test goes on.
-            if (box->isVisible())
-                box->reject();
+            ASSERT_TRUE(buttons.contains(c.press));
+            QTest::mouseClick(buttons.value(c.press), Qt::LeftButton);
         });
         EXPECT_EQ(c.ask(), c.answer);
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(box_driver.ran());
     }
     set_screen_area_for_tests(QRect());
 }
