@@ -31,6 +31,8 @@ public:
     explicit PeriodLock(DatabaseService& db);
     // Whether `date` ("YYYY-MM-DD") is on or before the latest closing date.
     bool is_locked(const QString& date) const { return !closed_through_.isEmpty() && date <= closed_through_; }
+    // The latest closing date ("YYYY-MM-DD"), empty without a closing.
+    const QString& closed_through() const { return closed_through_; }
 
 private:
     QString closed_through_;

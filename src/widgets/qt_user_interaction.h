@@ -4,7 +4,8 @@
 
 // The program's dialogs: QFileDialog for paths, QMessageBox (plain text) for messages and
 // questions, a 600 by 400 dialog with a read-only text box for reports, modal to the calling
-// widget.
+// widget. A message, question or choice whose text would make a message box taller than the
+// screen shows it in a read-only box that scrolls, sized to the screen, its buttons in sight.
 class QtUserInteraction final : public UserInteraction {
 public:
     QString ask_save_path(QObject* parent, const QString& title, const QString& start_path,

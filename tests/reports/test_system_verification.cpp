@@ -10,12 +10,15 @@
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_receipt.h"
 #include "services/sales/mark_as_sent.h"
+#include "widgets/qt_user_interaction.h"
+#include "widgets/screen_fit.h"
 #include "windows/main_window.h"
 #include "windows/reports/reports_page.h"
 #include "support/reports_page_driver.h"
 
 #include "support/control_accounts.h"
 #include "support/database_dump.h"
+#include "support/modal_dialogs.h"
 #include "support/purchase_book.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -28,7 +31,12 @@
 #include "ledger/ledger.h"
 #include "storage/database.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QMap>
 #include <QPushButton>
 
@@ -46,6 +54,8 @@ namespace {
 
 const QString kFrom = QStringLiteral("2025-01-01");
 const QString kTo = QStringLiteral("2025-12-31");
+const QString kNotEverythingChecked =
+    QStringLiteral("OVERALL: ⚠ NO ISSUES FOUND, BUT NOT EVERY CHECK COULD BE MADE - SEE ⚠ ABOVE");
 
 class VerificationTest : public ::testing::Test {
 protected:
@@ -97,6 +107,23 @@ protected:
     }
 
     QStringList journal_text(const QString& reference) { return book.journal_text(reference); }
+
+    // A transfer as the Interbank Transfer dialog makes it: its journal's id.
+    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
+                    double charges = 0.0, const QString& date = "10/03/2025")
+    {
+        banking::TransferInput input;
+        input.from_account = from;
+        input.to_account = to;
+        input.date_text = date;
+        input.amount = amount;
+        input.charges = charges;
+        input.rate_text = rate;
+        input.description = description;
+        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        return outcome.journal_id;
+    }
 
     PurchaseBook book;
     qint64 bank = 0;
@@ -414,7 +441,9 @@ TEST_F(VerificationTest, AnOverdrawnBankLowersTheAssetsAndTheBalanceSheetBalance
     EXPECT_TRUE(reports::verification_report_text(record).contains("   ✓ Balance Sheet: Assets = Liabilities + Equity"));
 }
 
-TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
+// A check that meets an error could not be made: the report never reads as good, and says so
+// rather than that issues were detected.
+TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedIsNeverGood)
 {
     book.db().execute("ALTER TABLE chart_of_accounts RENAME TO chart_elsewhere");
 
@@ -422,7 +451,8 @@ TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
     const QString text = reports::verification_report_text(record);
 
     EXPECT_TRUE(text.contains("   ⚠ Could not verify Balance Sheet: ")) << text.toStdString();
-    EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
+    EXPECT_TRUE(text.endsWith("\n" + kNotEverythingChecked + "\n" + QString(35, QChar(0x2550)))) << text.toStdString();
+    EXPECT_FALSE(record.integrity_good());
     // No transfer journal has lost its lines: deleting them could not help.
     for (const reports::VerificationRepairButton& button : reports::verification_repairs(record))
         EXPECT_NE(button.text, "Fix Orphan Interbank Journals");
@@ -444,42 +474,47 @@ TEST_F(VerificationTest, ABankOffItsRegisterIsAnIssueOverall)
     EXPECT_FALSE(record.integrity_good());
 }
 
-// Every line the report marks ✗ or ⚠ is a failed check, and only those.
-TEST_F(VerificationTest, TheOverallLineCountsEveryCheckTheReportShowsFailing)
+// Every line the report marks ✗, and every ⚠ line of something found in the books, is an issue;
+// a ⚠ line of a check that could not be made is not, but the report never reads as good with one.
+TEST_F(VerificationTest, TheOverallLineCountsEveryIssueAndSaysWhatCouldNotBeChecked)
 {
     const reports::VerificationRecord good = verify();
     struct Case {
         const char* shown;
         std::function<void(reports::VerificationRecord&)> fail;
+        bool unchecked;  // a check that could not be made, no issue
     };
     const Case cases[] = {
-        {"   ⚠ 2 orphaned journal entry lines found!", [](auto& r) { r.orphaned_journal_lines = 2; }},
-        {"   ⚠ 1 bank transactions missing nominal codes!", [](auto& r) { r.missing_nominal_count = 1; }},
-        {"   ⚠ 1 receipts missing journal entries", [](auto& r) { r.receipts_without_journal = 1; }},
-        {"   ⚠ 1 payments missing journal entries", [](auto& r) { r.payments_without_journal = 1; }},
+        {"   ⚠ 2 orphaned journal entry lines found!", [](auto& r) { r.orphaned_journal_lines = 2; }, false},
+        {"   ⚠ 1 bank transactions missing nominal codes!", [](auto& r) { r.missing_nominal_count = 1; }, false},
+        {"   ⚠ 1 receipts missing journal entries", [](auto& r) { r.receipts_without_journal = 1; }, false},
+        {"   ⚠ 1 payments missing journal entries", [](auto& r) { r.payments_without_journal = 1; }, false},
         {"   ⚠ Could not verify Balance Sheet: no chart", [](auto& r) {
              r.balance_sheet.reset();
              r.balance_sheet_error = "no chart";
-         }},
+         }, true},
         {"   ✗ Sales Ledger Debtors mismatch: GL=£10.00, Calc=£0.00, Diff=£10.00", [](auto& r) {
              r.debtors_checked = true;
              r.debtors_gl = 10.0;
              r.debtors_calculated = 0.0;
-         }},
-        {"   ⚠ Could not verify Sales Ledger: locked", [](auto& r) { r.debtors_error = "locked"; }},
-        {"   ✗ 5010: GL=£1.00, Trans=£0.00", [](auto& r) { r.banking_issues << "5010: GL=£1.00, Trans=£0.00"; }},
-        {"   ⚠ Could not verify Banking: locked", [](auto& r) { r.banking_error = "locked"; }},
+         }, false},
+        {"   ⚠ Could not verify Sales Ledger: locked", [](auto& r) { r.debtors_error = "locked"; }, true},
+        {"   ✗ 5010: GL=£1.00, Trans=£0.00", [](auto& r) { r.banking_issues << "5010: GL=£1.00, Trans=£0.00"; },
+         false},
+        {"   ⚠ Could not verify Banking: locked", [](auto& r) { r.banking_error = "locked"; }, true},
         {"   ⚠ 5040: cannot be checked: no transfer journal's figure proves its line (Euro, 10/03/2025, \"T\", "
          "-100.00 EUR)",
          [](auto& r) {
              r.banking_unchecked << "5040: cannot be checked: no transfer journal's figure proves its line (Euro, "
                                     "10/03/2025, \"T\", -100.00 EUR)";
-         }},
+         },
+         true},
         {"   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)",
-         [](auto& r) { r.orphan_transfer_journals = {7}; }},
+         [](auto& r) { r.orphan_transfer_journals = {7}; }, false},
         {"   ⚠ Orphan interbank journals the repair leaves alone: 1\n      → TRF-1 (10/03/2025): why",
-         [](auto& r) { r.orphans_left_alone << "TRF-1 (10/03/2025): why"; }},
+         [](auto& r) { r.orphans_left_alone << "TRF-1 (10/03/2025): why"; }, false},
     };
+    const QString rule(35, QChar(0x2550));
     const QString good_text = reports::verification_report_text(good);
     ASSERT_TRUE(good_text.contains("OVERALL: ✓ SYSTEM INTEGRITY GOOD")) << good_text.toStdString();
     EXPECT_FALSE(good_text.contains("✗") || good_text.contains("⚠"));
@@ -489,8 +524,13 @@ TEST_F(VerificationTest, TheOverallLineCountsEveryCheckTheReportShowsFailing)
         c.fail(record);
         const QString text = reports::verification_report_text(record);
         EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
-        EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << text.toStdString();
         EXPECT_FALSE(record.integrity_good());
+        const QString last = c.unchecked ? kNotEverythingChecked : QStringLiteral("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!");
+        EXPECT_TRUE(text.endsWith("\n" + last + "\n" + rule))
+            << text.toStdString();
+        // An issue beside a check that could not be made is still an issue.
+        record.orphaned_journal_lines = 2;
+        EXPECT_TRUE(reports::verification_report_text(record).contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
     }
 }
 
@@ -539,7 +579,8 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
     const qint64 closed = book.add_bank_line(bank, "2024-02-02", -10.0, QVariant(), "Old");
     book.close_year("2024-12-31");
 
-    const QString text = reports::verification_report_text(verify());
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
     EXPECT_TRUE(text.contains("   ⚠ 5 bank transactions missing nominal codes!\n"
                               "      → 02/02/2024 | Current | Old -10.00\n"
                               "      → 01/02/2025 | Current | BANK TRANSFER OUT -40.00\n"
@@ -547,10 +588,20 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
                               "      → 02/02/2025 | Current | Rent -300.00\n"
                               "      → 03/02/2025 | Current | Transfer to a friend -60.00\n"))
         << text.toStdString();
+    EXPECT_TRUE(text.contains("   → Click 'Fix Missing Nominals' to set the 4 outside the closed period to 5001 "
+                              "(Transfer) or 2045 (Suspense).\n"
+                              "   → 1 dated in a closed period (on or before 31/12/2024) cannot be set: nothing in a "
+                              "closed period is changed."))
+        << text.toStdString();
+    ASSERT_FALSE(reports::verification_repairs(record).isEmpty());
+    EXPECT_EQ(reports::verification_repairs(record).first().text, "Fix Missing Nominals");
 
     const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
 
     EXPECT_EQ(outcome.title, "Fixed");
+    EXPECT_EQ(outcome.done, 4);
+    EXPECT_TRUE(outcome.message.startsWith("Missing nominal codes have been set on 4 bank transaction(s): "))
+        << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.endsWith("\n\n1 dated in a closed period left unchanged."));
     const auto nominal = [&](qint64 id) {
         return book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {id}).first().value("nominal_code");
@@ -575,22 +626,6 @@ protected:
     {
         VerificationTest::SetUp();
         savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
-    }
-
-    qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
-                    double charges = 0.0, const QString& date = "10/03/2025")
-    {
-        banking::TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date;
-        input.amount = amount;
-        input.charges = charges;
-        input.rate_text = rate;
-        input.description = description;
-        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        return outcome.journal_id;
     }
 
     qint64 line_of(qint64 journal, qint64 account)
@@ -1274,6 +1309,17 @@ protected:
     }
     std::unique_ptr<ReportsPage> page;
     testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
+
+    // The box "✓ Verify System" shows, closed without a repair.
+    ScriptedUserInteraction::Call report_box()
+    {
+        ScriptedUserInteraction ui;
+        ui.close_choice();
+        page_ui().verify_btn()->click();
+        const auto choices = ui.calls_of(Kind::Choice);
+        EXPECT_EQ(choices.size(), 1) << ui.transcript().toStdString();
+        return choices.value(0);
+    }
 };
 
 TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne)
@@ -1300,7 +1346,7 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
         EXPECT_EQ(choice.buttons.last().text, "OK");
         EXPECT_EQ(choice.buttons[0].tooltip,
                   "Set lines a transfer journal carries to 5001 (Interbank), others to 2045 (Suspense)");
-        EXPECT_TRUE(ui.saw(Kind::Information, "Fixed", "Missing nominal codes have been set:"));
+        EXPECT_TRUE(ui.saw(Kind::Information, "Fixed", "Missing nominal codes have been set on 1 bank transaction(s):"));
     }
     // No transfer journal carries the line: it posts against suspense.
     EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "2045");
@@ -1309,15 +1355,98 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
 TEST_F(VerificationPageTest, AReportWithABankOffItsRegisterHasTheWarningIcon)
 {
     book.add_journal("2025-02-01", {{PurchaseBook::current_account(), 50.0, 0.0}, {PurchaseBook::savings_account(), 0.0, 50.0}}, "J1");
+
+    const ScriptedUserInteraction::Call box = report_box();
+
+    EXPECT_EQ(box.choice.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(box.text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << box.text.toStdString();
+}
+
+// The only line without a nominal code is dated in a closed year, where the repair sets nothing:
+// Verify lists it and says why it stays, offers no repair, and the repair run all the same says
+// that nothing was set rather than "Fixed".
+TEST_F(VerificationPageTest, AnUncodedLineInAClosedYearIsNeitherOfferedNorSaidToBeFixed)
+{
+    const qint64 old = book.add_bank_line(bank, "2024-02-02", -10.0, QVariant(), "Old");
+    book.close_year("2024-12-31");
+
+    const ScriptedUserInteraction::Call box = report_box();
+
+    const QString& text = box.text;
+    EXPECT_TRUE(text.contains("   ⚠ 1 bank transactions missing nominal codes!\n"
+                              "      → 02/02/2024 | Current | Old -10.00\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("   → 1 dated in a closed period (on or before 31/12/2024) cannot be set: nothing in a "
+                              "closed period is changed."))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Click 'Fix Missing Nominals'")) << text.toStdString();
+    ASSERT_EQ(box.choice.buttons.size(), 1);
+    EXPECT_EQ(box.choice.buttons.first().text, "OK");
+
     ScriptedUserInteraction ui;
-    ui.close_choice();
+    page->fix_missing_bank_nominal_codes();
+    ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().first().title, "Nothing Set");
+    EXPECT_EQ(ui.messages().first().text,
+              "No nominal code was set: 1 bank transaction(s) without one dated in a closed period left unchanged.");
+    EXPECT_TRUE(book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {old})
+                    .first().value("nominal_code").isNull());
+}
 
-    page_ui().verify_btn()->click();
+// An older book's transfer to the current account from euros, whose day's rate was stored again
+// since: the euro account cannot be checked, and every other check passes. Nothing failed, so the
+// last line says a check could not be made, never that issues were detected, and the box shows
+// the information icon.
+TEST_F(VerificationPageTest, ABankThatCannotBeCheckedAloneIsNoIssueAndTheLastLineSaysSo)
+{
+    book.add_rate("EUR", "2025-03-01", 0.85);
+    const qint64 euros = book.add_bank_account("Euros", PurchaseBook::dollar_account(), "EUR");
+    transfer(euros, bank, 100.0, "From euros", "0.8500");
+    // Without links, as an older version kept its lines.
+    book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL");
+    book.add_rate("EUR", "2025-03-10", 0.86);
 
-    const auto choices = ui.calls_of(Kind::Choice);
-    ASSERT_EQ(choices.size(), 1);
-    EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Warning);
-    EXPECT_TRUE(choices.first().text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!")) << choices.first().text.toStdString();
+    const ScriptedUserInteraction::Call box = report_box();
+
+    const QString& text = box.text;
+    ASSERT_TRUE(text.contains("   ⚠ 5030: cannot be checked: ")) << text.toStdString();
+    EXPECT_EQ(text.left(text.indexOf("OVERALL")).count("⚠"), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("✗")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n" + kNotEverythingChecked + "\n" + QString(35, QChar(0x2550)))) << text.toStdString();
+    EXPECT_EQ(box.choice.kind, UserInteraction::MessageKind::Information);
+}
+
+// A report of many lines (forty bank lines without a nominal code) in the program's own box, on
+// screens of 1024 by 768 and 1280 by 800: the box and every button lie within the screen, the
+// whole report scrolls inside it, and OK closes it having repaired nothing.
+TEST_F(VerificationPageTest, ALongReportScrollsInABoxThatFitsTheScreenWithItsButtonsInSight)
+{
+    for (int day = 1; day <= 40; ++day)
+        book.add_bank_line(bank, QDate(2025, 2, 1).addDays(day).toString(Qt::ISODate), -day, QVariant(),
+                           QStringLiteral("Card payment %1").arg(day));
+    QtUserInteraction dialogs;
+    const UserInteractionScope scope(dialogs);
+    const std::unique_ptr<QObject> screen_fit(install_screen_fit(*QCoreApplication::instance()));
+    for (const QRect& screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        SCOPED_TRACE(screen.width());
+        set_screen_area_for_tests(screen);
+        testing_support::ModalDialogDriver<QDialog> report_box([&](QDialog& box) {
+            const QMap<QString, QAbstractButton*> buttons = testing_support::expect_box_on_screen(box, screen);
+            EXPECT_EQ(buttons.keys(), QStringList({"Fix Missing Nominals", "OK"}));
+            auto* report = box.findChild<QPlainTextEdit*>();
+            ASSERT_NE(report, nullptr);
+            EXPECT_TRUE(report->toPlainText().contains("Card payment 40")) << report->toPlainText().toStdString();
+            EXPECT_TRUE(report->toPlainText().contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
+            EXPECT_TRUE(screen.contains(QRect(report->mapToGlobal(QPoint(0, 0)), report->size())));
+            ASSERT_TRUE(buttons.contains("OK"));
+            QTest::mouseClick(buttons.value("OK"), Qt::LeftButton);
+        });
+        page_ui().verify_btn()->click();
+        EXPECT_TRUE(report_box.ran());
+    }
+    set_screen_area_for_tests(QRect());
+    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE nominal_code IS NULL")
+                  .first().value("n").toInt(), 40);
 }
 
 TEST_F(VerificationPageTest, DeletingOrphansAndDuplicatesAsksFirstWithNoAsTheDefault)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMap>
+#include <QRect>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -69,5 +72,22 @@ private:
 
     std::shared_ptr<State> state_;
 };
+
+// A box shown on a screen offering `screen` (set_screen_area_for_tests): its frame and every
+// button it shows lie whole within the screen. Returns those buttons by their text.
+inline QMap<QString, QAbstractButton*> expect_box_on_screen(QWidget& box, const QRect& screen)
+{
+    const QRect frame = box.frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << "frame from " << frame.top() << " to " << frame.bottom();
+    QMap<QString, QAbstractButton*> shown;
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&box))
+            continue;
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.contains(place)) << button->text().toStdString() << " from " << place.top();
+        shown.insert(button->text(), button);
+    }
+    return shown;
+}
 
 }  // namespace testing_support

@@ -1,5 +1,8 @@
 #include "widgets/dialog_printer_provider.h"
 #include "widgets/qt_user_interaction.h"
+#include "widgets/screen_fit.h"
+
+#include "support/modal_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -212,6 +216,61 @@ TEST(QtUserInteraction, NamedButtonMessagesReturnThePressedButtonAndEscapeChoose
     EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
     when_shown<QMessageBox>([](QMessageBox* box) { box->close(); });
     EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
+}
+
+// A text taller than a 1024 by 768 screen: a message, a question and a choice each show it whole,
+// as plain text, in a box that scrolls within the screen with its buttons in sight, and answer as
+// their short boxes do.
+TEST(QtUserInteraction, ATextTallerThanTheScreenScrollsInABoxThatFitsIt)
+{
+    const QRect screen(0, 0, 1024, 768);
+    set_screen_area_for_tests(screen);
+    const std::unique_ptr<QObject> screen_fit(install_screen_fit(*QCoreApplication::instance()));
+    QStringList lines;
+    for (int line = 1; line <= 80; ++line)
+        lines << QStringLiteral("   → line %1 of the <b>report</b>").arg(line);
+    const QString text = lines.join(QLatin1Char('\n'));
+    QtUserInteraction ui;
+    ChoiceMessage choice;
+    choice.kind = UserInteraction::MessageKind::Warning;
+    choice.title = QStringLiteral("Report");
+    choice.text = text;
+    choice.buttons = {{QStringLiteral("Repair"), QString()}, {QStringLiteral("OK"), QString()}};
+    choice.default_button = choice.escape_button = 1;
+
+    const struct {
+        const char* name;
+        std::function<int()> ask;
+        QString press;  // a button's text; empty for Escape
+        int answer;
+        int buttons;
+    } cases[] = {
+        {"message", [&] { ui.warning(nullptr, "Report", text); return 0; }, "OK", 0, 1},
+        {"question", [&] { return ui.ask_yes_no(nullptr, "Report", text) ? 1 : 0; }, "&Yes", 1, 2},
+        {"choice", [&] { return ui.ask_choice(nullptr, choice); }, "Repair", 0, 2},
+        {"choice escaped", [&] { return ui.ask_choice(nullptr, choice); }, QString(), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ModalDialogDriver<QDialog> box_driver([&](QDialog& box) {
+            const QMap<QString, QAbstractButton*> buttons = testing_support::expect_box_on_screen(box, screen);
+            EXPECT_EQ(buttons.size(), c.buttons);
+            auto* shown_text = box.findChild<QPlainTextEdit*>();
+            ASSERT_NE(shown_text, nullptr);
+            EXPECT_EQ(shown_text->toPlainText(), text);
+            EXPECT_TRUE(shown_text->isReadOnly());
+            EXPECT_TRUE(screen.contains(QRect(shown_text->mapToGlobal(QPoint(0, 0)), shown_text->size())));
+            if (c.press.isEmpty()) {
+                QTest::keyClick(&box, Qt::Key_Escape);
+                return;
+            }
+            ASSERT_TRUE(buttons.contains(c.press));
+            QTest::mouseClick(buttons.value(c.press), Qt::LeftButton);
+        });
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_TRUE(box_driver.ran());
+    }
+    set_screen_area_for_tests(QRect());
 }
 
 TEST(DialogPrinterProvider, MachineWithoutPrintersGetsNoDialog)

@@ -235,17 +235,34 @@ void write_settlement_journal(DatabaseService& db, CurrencyConverter& converter,
     }
 }
 
+// The nominal-code repair's box: how many lines were set and how many a closed period kept; its
+// title says "Fixed" only where something was.
+UserMessage missing_nominals_message(int set, int closed)
+{
+    if (set > 0)
+        return UserMessage::information(
+            QStringLiteral("Fixed"),
+            with_closed_line(QStringLiteral("Missing nominal codes have been set on ") + QString::number(set) +
+                                 QStringLiteral(" bank transaction(s): lines a transfer journal carries → 5001 "
+                                                "(Interbank Transfers), others → 2045 (Suspense). Run Verify System "
+                                                "again to confirm."),
+                             closed));
+    if (closed > 0)
+        return UserMessage::information(QStringLiteral("Nothing Set"),
+                                        QStringLiteral("No nominal code was set: ") + QString::number(closed) +
+                                            QStringLiteral(" bank transaction(s) without one dated in a closed "
+                                                           "period left unchanged."));
+    return UserMessage::information(QStringLiteral("Nothing Set"),
+                                    QStringLiteral("No bank transaction lacks a nominal code. Nothing to fix."));
+}
+
 }  // namespace
 
 RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
 {
     try {
         TransactionScope scope(db);
-        ensure_account(db, QStringLiteral("5001"), QStringLiteral("Interbank Transfers"), QStringLiteral("Asset"),
-                       QStringLiteral("Bank & Cash"), true);
-        ensure_account(db, QStringLiteral("2045"), QStringLiteral("Suspense"), QStringLiteral("Liability"),
-                       QStringLiteral("Current Liabilities"), false);
-        const QString closing = latest_closing(db);
+        const PeriodLock lock(db);
         // The lines that may stand for a transfer journal's leg: linked ones, and those without a
         // code or with 5001.
         struct Line {
@@ -271,7 +288,7 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
                           if (line.journal != 0)
                               linked_journals.insert(line.journal);
                           if (row.integer(6) != 0) {
-                              if (is_closed(line.date, closing))
+                              if (lock.is_locked(line.date))
                                   ++outcome.left_in_closed_period;
                               else
                                   line.to_set = true;
@@ -308,6 +325,13 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
         for (const Line& line : qAsConst(lines))
             if (line.to_set)
                 (take_leg(line) ? transfers : others).append(line.id);
+        // The accounts the codes post to, only where a line gets one.
+        if (!transfers.isEmpty() || !others.isEmpty()) {
+            ensure_account(db, QStringLiteral("5001"), QStringLiteral("Interbank Transfers"), QStringLiteral("Asset"),
+                           QStringLiteral("Bank & Cash"), true);
+            ensure_account(db, QStringLiteral("2045"), QStringLiteral("Suspense"), QStringLiteral("Liability"),
+                           QStringLiteral("Current Liabilities"), false);
+        }
         for (const auto& [code, ids] : {std::make_pair(QStringLiteral("5001"), transfers),
                                         std::make_pair(QStringLiteral("2045"), others)}) {
             if (!ids.isEmpty())
@@ -317,12 +341,7 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
                                                             {code}));
         }
         scope.commit();
-        answer(outcome, true, UserMessage::information(
-            QStringLiteral("Fixed"),
-            with_closed_line(QStringLiteral("Missing nominal codes have been set: lines a transfer journal carries → "
-                                            "5001 (Interbank Transfers), others → 2045 (Suspense). Run Verify "
-                                            "System again to confirm."),
-                             outcome.left_in_closed_period)));
+        answer(outcome, true, missing_nominals_message(outcome.done, outcome.left_in_closed_period));
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to fix missing nominals:"), error);

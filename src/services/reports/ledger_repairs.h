@@ -37,7 +37,9 @@ struct RepairOutcome : ServiceResult {
 // linked to its transfer's journal is carried by that journal's leg on its bank's chart code in
 // its direction; an unlinked one by such a leg of a "TRF-" journal of its date and description
 // that no line links to. Each leg carries one line, and the lines that keep their code hold
-// theirs first. Both accounts are added to the chart when missing.
+// theirs first. A line dated in a closed period keeps no code. Both accounts are added to the
+// chart, when missing, where a line is set. The box says how many were set and how many a closed
+// period kept; its title is "Fixed" only where a line was set.
 RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db);
 
 // Found rows, split by the period lock.

@@ -6,6 +6,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "ledger/year_end_closing.h"
 #include "services/reports/bank_agreement.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
@@ -93,12 +94,23 @@ bool VerificationRecord::debtors_agree() const
     return debtors_error.isEmpty() && (!debtors_checked || std::fabs(debtors_gl - debtors_calculated) < 0.01);
 }
 
+bool VerificationRecord::issues_detected() const
+{
+    const bool balance_sheet_off = balance_sheet && !bs_balanced();
+    const bool debtors_off = debtors_error.isEmpty() && !debtors_agree();
+    return !gl_balanced() || !tb_balanced() || balance_sheet_off || debtors_off || orphaned_journal_lines != 0 ||
+           missing_nominal_count != 0 || receipts_without_journal != 0 || payments_without_journal != 0 ||
+           !banking_issues.isEmpty() || orphan_count() != 0 || !orphans_left_alone.isEmpty();
+}
+
+bool VerificationRecord::fully_checked() const
+{
+    return balance_sheet && debtors_error.isEmpty() && banking_error.isEmpty() && banking_unchecked.isEmpty();
+}
+
 bool VerificationRecord::integrity_good() const
 {
-    return gl_balanced() && tb_balanced() && bs_balanced() && debtors_agree() && orphaned_journal_lines == 0 &&
-           missing_nominal_count == 0 && receipts_without_journal == 0 && payments_without_journal == 0 &&
-           banking_error.isEmpty() && banking_issues.isEmpty() && banking_unchecked.isEmpty() && orphan_count() == 0 &&
-           orphans_left_alone.isEmpty();
+    return fully_checked() && !issues_detected();
 }
 
 namespace {
@@ -135,22 +147,22 @@ void check_integrity(DatabaseService& db, VerificationRecord& record)
             .first()
             .value(QStringLiteral("n"))
             .toLongLong();
-    record.missing_nominal_count =
-        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions "
-                                "WHERE nominal_code IS NULL OR TRIM(nominal_code) = ''"))
-            .first()
-            .value(QStringLiteral("n"))
-            .toLongLong();
-    if (record.missing_nominal_count > 0) {
-        db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, a.name, t.description, t.amount "
-                                     "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                     "WHERE t.nominal_code IS NULL OR TRIM(t.nominal_code) = '' "
-                                     "ORDER BY t.transaction_date, t.id"),
-                      {}, [&](const RowView& row) {
+    // The repair leaves the lines of a closed period as they are: the report says so.
+    const PeriodLock lock(db);
+    record.closed_through = lock.closed_through();
+    db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, a.name, t.description, t.amount, a.id IS NOT NULL "
+                                 "FROM bank_transactions t LEFT JOIN bank_accounts a ON a.id = t.bank_account_id "
+                                 "WHERE t.nominal_code IS NULL OR TRIM(t.nominal_code) = '' "
+                                 "ORDER BY t.transaction_date, t.id"),
+                  {}, [&](const RowView& row) {
+                      ++record.missing_nominal_count;
+                      if (lock.is_locked(row.text(1)))
+                          ++record.missing_nominal_closed;
+                      // Listed only where its bank account exists.
+                      if (row.integer(5) != 0)
                           record.missing_nominals.append(
                               {row.integer(0), row.text(1), row.text(2), row.text(3), row.value(4)});
-                      });
-    }
+                  });
     record.receipts_without_journal = settlements_without_journal(db, SettlementKind::Receipt).size();
     record.payments_without_journal = settlements_without_journal(db, SettlementKind::Payment).size();
 }
@@ -253,8 +265,17 @@ void add_missing_nominal_lines(QStringList& lines, const VerificationRecord& rec
     lines << kIndent +
                  QStringLiteral("(These are usually interbank transfers; Banking shows them as '5001 - Interbank "
                                 "Transfers'.)");
-    lines << kIndent +
-                 QStringLiteral("→ Click 'Fix Missing Nominals' to set them to 5001 (Transfer) or 2045 (Suspense).");
+    const qint64 to_set = record.missing_nominals_to_set();
+    if (to_set > 0 && record.missing_nominal_closed == 0)
+        lines << kIndent +
+                     QStringLiteral("→ Click 'Fix Missing Nominals' to set them to 5001 (Transfer) or 2045 (Suspense).");
+    else if (to_set > 0)
+        lines << kIndent + QStringLiteral("→ Click 'Fix Missing Nominals' to set the ") + count_text(to_set) +
+                     QStringLiteral(" outside the closed period to 5001 (Transfer) or 2045 (Suspense).");
+    if (record.missing_nominal_closed > 0)
+        lines << kIndent + QStringLiteral("→ ") + count_text(record.missing_nominal_closed) +
+                     QStringLiteral(" dated in a closed period (on or before ") + shown_date(record.closed_through) +
+                     QStringLiteral(") cannot be set: nothing in a closed period is changed.");
 }
 
 void add_integrity_lines(QStringList& lines, const VerificationRecord& record)
@@ -345,8 +366,12 @@ QString verification_report_text(const VerificationRecord& record)
     add_integrity_lines(lines, record);
     add_cross_report_lines(lines, record);
     lines << QString() << kRule;
-    lines << (record.integrity_good() ? QStringLiteral("OVERALL: ✓ SYSTEM INTEGRITY GOOD")
-                                      : QStringLiteral("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
+    if (record.issues_detected())
+        lines << QStringLiteral("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!");
+    else if (!record.fully_checked())
+        lines << QStringLiteral("OVERALL: ⚠ NO ISSUES FOUND, BUT NOT EVERY CHECK COULD BE MADE - SEE ⚠ ABOVE");
+    else
+        lines << QStringLiteral("OVERALL: ✓ SYSTEM INTEGRITY GOOD");
     lines << kRule;
     return lines.join(QLatin1Char('\n'));
 }
@@ -356,7 +381,8 @@ QVector<VerificationRepairButton> verification_repairs(const VerificationRecord&
     QVector<VerificationRepairButton> buttons;
     if (record.receipts_without_journal > 0 || record.payments_without_journal > 0)
         buttons.append({VerificationRepair::FixMissingEntries, QStringLiteral("Fix Missing Entries"), QString()});
-    if (record.missing_nominal_count > 0)
+    // Only where the repair will set a line: it sets none dated in a closed period.
+    if (record.missing_nominals_to_set() > 0)
         buttons.append({VerificationRepair::FixMissingNominals, QStringLiteral("Fix Missing Nominals"),
                         QStringLiteral("Set lines a transfer journal carries to 5001 (Interbank), others to 2045 "
                                        "(Suspense)")});

@@ -40,6 +40,10 @@ struct VerificationRecord {
     QVector<SourceCount> sources;
     qint64 orphaned_journal_lines = 0;
     qint64 missing_nominal_count = 0;
+    // Of those, the ones dated in a closed period, which the repair leaves as they are.
+    qint64 missing_nominal_closed = 0;
+    // The latest closing date ("YYYY-MM-DD"), empty without a closing.
+    QString closed_through;
     QVector<MissingNominalLine> missing_nominals;
     int receipts_without_journal = 0;
     int payments_without_journal = 0;
@@ -61,6 +65,8 @@ struct VerificationRecord {
     // Orphaned transfer journals the repair leaves alone, each with the reason it gives.
     QStringList orphans_left_alone;
     int orphan_count() const { return orphan_transfer_journals.size(); }
+    // The lines without a nominal code that the repair sets.
+    qint64 missing_nominals_to_set() const { return missing_nominal_count - missing_nominal_closed; }
     // Receipt and payment bank lines the ledger counts beside their own journal.
     int double_counted_bank_lines = 0;
 
@@ -70,8 +76,14 @@ struct VerificationRecord {
     bool bs_balanced() const;
     // Without a debtors account there is nothing to compare; one that could not be read does not pass.
     bool debtors_agree() const;
-    // Every check the report shows passes: each line it marks ✗ or ⚠ ("Could not verify …"
-    // included) is a failure.
+    // A check failed or found something wrong in the books: each line the report marks ✗, and
+    // each ⚠ line of what it found (orphaned lines, bank lines without a nominal code, receipts
+    // and payments without a journal, orphaned transfer journals the repair leaves alone).
+    bool issues_detected() const;
+    // Every check could be made: none met an error ("Could not verify …") and every bank's
+    // register could be valued (no "cannot be checked").
+    bool fully_checked() const;
+    // Every check was made and passes.
     bool integrity_good() const;
 };
 

@@ -25,8 +25,9 @@ void VerifySystem::show_report(const QString& from, const QString& to)
         return;
     }
     ChoiceMessage message;
-    message.kind = record.integrity_good() ? UserInteraction::MessageKind::Information
-                                           : UserInteraction::MessageKind::Warning;
+    // A check that could not be made is no issue: its ⚠ line and the last line say so.
+    message.kind = record.issues_detected() ? UserInteraction::MessageKind::Warning
+                                            : UserInteraction::MessageKind::Information;
     message.title = QStringLiteral("System Verification Report");
     message.text = reports::verification_report_text(record);
     const QVector<reports::VerificationRepairButton> repairs = reports::verification_repairs(record);
