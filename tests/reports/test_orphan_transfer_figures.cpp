@@ -328,6 +328,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedLegCase{"OnAForeignBank", true, "10/03/2025", "2025-03-10", true}),
     [](const ::testing::TestParamInfo<SharedLegCase>& info) { return std::string(info.param.name); });
 
+// Seven transfers of 100.00 from current to savings whose lines are gone, beside one whose lines
+// stand: each of the eight could own those lines, so none goes, and each answer names the first
+// five others and counts the rest, however many transfers of that figure the book holds.
+TEST_F(OlderTransferFiguresTest, ALineManyJournalsCouldOwnIsNamedWithTheFirstFiveAndACount)
+{
+    transfer(current, savings, 100.0, QString(), "01/03/2025");
+    QStringList names;
+    for (int day = 2; day <= 8; ++day) {
+        const Made gone = transfer(current, savings, 100.0, QString(), QString("0%1/03/2025").arg(day));
+        delete_lines(gone);
+        names << reference_of(gone.journal) + QString(" (0%1/03/2025)").arg(day);
+    }
+
+    const reports::RepairSearch found = verify_then_repair();
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    ASSERT_EQ(found.refused.size(), 7);
+    const QString last = found.refused.last();
+    EXPECT_TRUE(last.startsWith(names.last() + ": ")) << last.toStdString();
+    EXPECT_TRUE(last.contains(names.at(3) + ", ... and 2 more journal(s))")) << last.toStdString();
+    EXPECT_FALSE(last.contains(names.at(4))) << last.toStdString();
+}
+
 // A real orphan, current to savings 100.00 with both its lines gone, beside a whole transfer
 // whose lines no leg of the orphan fits: it goes, and every bank then meets its register.
 struct UnrelatedLinesCase {
