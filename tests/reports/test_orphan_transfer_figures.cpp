@@ -23,9 +23,10 @@ using testing_support::PurchaseBook;
 namespace {
 
 const QString kEuroCode = QStringLiteral("5040");
+const QString kDepositCode = QStringLiteral("5050");
 
-// A pounds current account, a euro account (5040) and a dollar account (5030); the rates of
-// March are 0.85 to the euro and 0.80 to the dollar.
+// Pounds current, savings and deposit (5050) accounts, a euro account (5040) and a dollar
+// account (5030); the rates of March are 0.85 to the euro and 0.80 to the dollar.
 class OlderTransferFiguresTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -35,6 +36,8 @@ public:
         savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
         euro = book.add_bank_account("Euro", kEuroCode, "EUR");
         dollar = book.add_bank_account("Dollar", PurchaseBook::dollar_account(), "USD");
+        book.add_account(kDepositCode, "Deposit Account", "Bank & Cash");
+        deposit = book.add_bank_account("Deposit", kDepositCode);
         book.add_rate("EUR", "2025-03-01", 0.85);
         book.add_rate("USD", "2025-03-01", 0.80);
     }
@@ -77,6 +80,7 @@ public:
     {
         book.db().execute("DELETE FROM bank_transactions WHERE id IN (?, ?)", {made.sent, made.received});
     }
+    void delete_line(qint64 line) { book.db().execute("DELETE FROM bank_transactions WHERE id = ?", {line}); }
     void move_lines(const Made& made, const QString& date)
     {
         book.db().execute("UPDATE bank_transactions SET transaction_date = ? WHERE id IN (?, ?)",
@@ -157,6 +161,7 @@ public:
     qint64 savings = 0;
     qint64 euro = 0;
     qint64 dollar = 0;
+    qint64 deposit = 0;
 };
 
 // Two transfers from the euro to the dollar account: K, 300 EUR for 318.75 USD, whose lines are
@@ -252,10 +257,139 @@ INSTANTIATE_TEST_SUITE_P(
                       "12/03/2025", false, {kJEuroLine}, {}}),
     [](const ::testing::TestParamInfo<OlderPairCase>& info) { return std::string(info.param.name); });
 
+// K, deposit to savings, both its lines gone; J, current to savings of the same 100.00, its
+// current line gone and its savings line standing. That line fits a leg of each, so neither is
+// shown to have lost every line: both stay (deleting either would leave the other's bank off for
+// good once its year is closed), and each answer names the line and the other journal.
+struct SharedLegCase {
+    const char* name;
+    bool k_first;  // K written first, so of the lower id
+    const char* k_date;
+    const char* j_line_date;  // J is of 10/03/2025
+    bool euro;  // both to the euro account instead: 100.00 for 117.65 EUR
+};
+
+void PrintTo(const SharedLegCase& c, std::ostream* out) { *out << c.name; }
+
+class SharedLegTest : public OlderTransferFiguresTest, public ::testing::WithParamInterface<SharedLegCase> {};
+
+TEST_P(SharedLegTest, ALineTwoJournalsCouldOwnKeepsBothAndTheAnswerNamesItWithBoth)
+{
+    const SharedLegCase& c = GetParam();
+    const qint64 to = c.euro ? euro : savings;
+    const QString rate = c.euro ? "1.1765" : QString();
+    Made k;
+    Made j;
+    for (const bool k_now : {c.k_first, !c.k_first}) {
+        if (k_now) {
+            k = transfer(deposit, to, 100.0, rate, c.k_date);
+            delete_lines(k);
+        } else {
+            j = transfer(current, to, 100.0, rate, "10/03/2025");
+            delete_line(j.sent);
+        }
+    }
+    book.db().execute("UPDATE bank_transactions SET transaction_date = ? WHERE id = ?", {c.j_line_date, j.received});
+
+    const reports::RepairSearch found = verify_then_repair();
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    EXPECT_TRUE(journal_exists(k.journal));
+    EXPECT_TRUE(journal_exists(j.journal));
+    const QString line = (c.euro ? QStringLiteral("Euro, ") : QStringLiteral("Savings, ")) +
+                         QDate::fromString(c.j_line_date, Qt::ISODate).toString("dd/MM/yyyy") +
+                         (c.euro ? QStringLiteral(", \"Transfer from Current to Euro\", 117.65 EUR")
+                                 : QStringLiteral(", \"Transfer from Current to Savings\", 100.00 GBP"));
+    const QString k_name = reference_of(k.journal) + " (" + c.k_date + ")";
+    const QString j_name = reference_of(j.journal) + " (10/03/2025)";
+    ASSERT_EQ(found.refused.size(), 2) << found.refused.join("\n").toStdString();
+    for (const QString& reason : found.refused) {
+        const bool of_k = reason.startsWith(k_name + ": ");
+        EXPECT_TRUE(of_k || reason.startsWith(j_name + ": ")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains("stands (" + line + ", which may as well be the line of " + (of_k ? j_name : k_name)))
+            << reason.toStdString();
+    }
+    // The report lists both as left alone, and the closing box says nothing was deleted.
+    const reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.orphan_count(), 0);
+    EXPECT_EQ(record.orphans_left_alone, found.refused);
+    const UserMessage box = reports::no_orphan_interbank_journals_message(found.closed, found.refused);
+    EXPECT_EQ(box.title, "Nothing Deleted");
+    for (const QString& reason : found.refused)
+        EXPECT_TRUE(box.text.contains(reason)) << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderBooks, SharedLegTest,
+    ::testing::Values(SharedLegCase{"KFirstOnOneDay", true, "10/03/2025", "2025-03-10", false},
+                      SharedLegCase{"JFirstOnOneDay", false, "10/03/2025", "2025-03-10", false},
+                      SharedLegCase{"KNearerTheLine", false, "13/03/2025", "2025-03-13", false},
+                      SharedLegCase{"KFartherFromTheLine", true, "12/03/2025", "2025-03-10", false},
+                      SharedLegCase{"OnAForeignBank", true, "10/03/2025", "2025-03-10", true}),
+    [](const ::testing::TestParamInfo<SharedLegCase>& info) { return std::string(info.param.name); });
+
+// Seven transfers of 100.00 from current to savings whose lines are gone, beside one whose lines
+// stand: each of the eight could own those lines, so none goes, and each answer names the first
+// five others and counts the rest, however many transfers of that figure the book holds.
+TEST_F(OlderTransferFiguresTest, ALineManyJournalsCouldOwnIsNamedWithTheFirstFiveAndACount)
+{
+    transfer(current, savings, 100.0, QString(), "01/03/2025");
+    QStringList names;
+    for (int day = 2; day <= 8; ++day) {
+        const Made gone = transfer(current, savings, 100.0, QString(), QString("0%1/03/2025").arg(day));
+        delete_lines(gone);
+        names << reference_of(gone.journal) + QString(" (0%1/03/2025)").arg(day);
+    }
+
+    const reports::RepairSearch found = verify_then_repair();
+
+    EXPECT_TRUE(found.ids.isEmpty());
+    ASSERT_EQ(found.refused.size(), 7);
+    const QString last = found.refused.last();
+    EXPECT_TRUE(last.startsWith(names.last() + ": ")) << last.toStdString();
+    EXPECT_TRUE(last.contains(names.at(3) + ", ... and 2 more journal(s))")) << last.toStdString();
+    EXPECT_FALSE(last.contains(names.at(4))) << last.toStdString();
+}
+
+// A real orphan, current to savings 100.00 with both its lines gone, beside a whole transfer
+// whose lines no leg of the orphan fits: it goes, and every bank then meets its register.
+struct UnrelatedLinesCase {
+    const char* name;
+    qint64 OlderTransferFiguresTest::*from;
+    qint64 OlderTransferFiguresTest::*to;
+    double amount;
+    const char* rate;
+};
+
+void PrintTo(const UnrelatedLinesCase& c, std::ostream* out) { *out << c.name; }
+
+class UnrelatedLinesTest : public OlderTransferFiguresTest,
+                           public ::testing::WithParamInterface<UnrelatedLinesCase> {};
+
+TEST_P(UnrelatedLinesTest, AnOrphanBesideLinesItsFiguresDoNotProveGoes)
+{
+    const UnrelatedLinesCase& c = GetParam();
+    const Made orphan = transfer(current, savings, 100.0, QString(), "10/03/2025");
+    delete_lines(orphan);
+    transfer(this->*c.from, this->*c.to, c.amount, c.rate, "10/03/2025");
+
+    EXPECT_EQ(verify_then_repair().ids, QVector<qint64>({orphan.journal}));
+    expect_banking_truth(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderBooks, UnrelatedLinesTest,
+    ::testing::Values(
+        UnrelatedLinesCase{"OfAnotherFigure", &OlderTransferFiguresTest::current, &OlderTransferFiguresTest::savings, 55.0, ""},
+        UnrelatedLinesCase{"OnOtherBanks", &OlderTransferFiguresTest::deposit, &OlderTransferFiguresTest::euro, 100.0, "1.1765"},
+        UnrelatedLinesCase{"TheOtherWay", &OlderTransferFiguresTest::savings, &OlderTransferFiguresTest::current, 100.0, ""}),
+    [](const ::testing::TestParamInfo<UnrelatedLinesCase>& info) { return std::string(info.param.name); });
+
 // Current to euro: K, 100.00 for 115.29 EUR (98.00 on the euro account, the rest an exchange
 // loss), made first on 14/03 and its lines gone; J, 100.00 for 117.65 EUR (100.00), on 10/03,
-// its lines moved to 13/03. The current line fits either; the euro line J's alone.
-TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigureStayTheirs)
+// its lines moved to 13/03. The euro line is J's alone, and J keeps both its lines; the current
+// line fits K's leg as well, so K stays, its answer naming that line and J.
+TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigureStayTheirsAndKeepIt)
 {
     const Made k = transfer(current, euro, 100.0, "1.1529", "14/03/2025");
     delete_lines(k);
@@ -264,9 +398,15 @@ TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigu
 
     const reports::RepairSearch found = verify_then_repair();
 
-    EXPECT_EQ(found.ids, QVector<qint64>({k.journal}));
-    EXPECT_TRUE(journal_exists(j.journal));
-    expect_banking_truth(true);
+    EXPECT_TRUE(found.ids.isEmpty());
+    EXPECT_TRUE(journal_exists(k.journal));
+    ASSERT_EQ(found.refused.size(), 1);
+    EXPECT_TRUE(found.refused.first().startsWith(
+        reference_of(k.journal) + " (14/03/2025): a bank line that may be its own stands (Current, 13/03/2025, "
+                                  "\"Transfer from Current to Euro\", -100.00 GBP, which may as well be the line of " +
+        reference_of(j.journal) + " (10/03/2025))"))
+        << found.refused.first().toStdString();
+    expect_banking_truth(false);
 }
 
 // A euro line exactly its own transfer's figure, that transfer's journal since described

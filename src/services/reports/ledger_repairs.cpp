@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "core/message_lists.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
@@ -368,10 +369,13 @@ QString shown_lines(const QVector<int>& indexes, const TransferLegs& legs)
     return shown.join(QStringLiteral("; "));
 }
 
-QString journal_named(const TransferLegs::Journal& journal)
+// References of one second differ by a suffix: a journal is named with its date.
+QString journal_name(const TransferLegs::Journal& journal)
 {
-    return journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) + QStringLiteral("): ");
+    return journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) + QLatin1Char(')');
 }
+
+QString journal_named(const TransferLegs::Journal& journal) { return journal_name(journal) + QStringLiteral(": "); }
 
 // A journal lines link to that lost a line.
 QString linked_left_alone_reason(const TransferLegs::Journal& journal, const QStringList& codes, const QString& lines)
@@ -382,28 +386,33 @@ QString linked_left_alone_reason(const TransferLegs::Journal& journal, const QSt
                           "transfer in Banking.");
 }
 
-// A journal without links some of whose legs are missing, while lines its figures prove stand.
-QString standing_line_reason(const TransferLegs::Journal& journal, const QString& lines)
+// A journal without links left alone while lines its figures prove stand: each line with the
+// other journals whose figures prove it too. As the figures cannot tell which journal such a line
+// is, none of them is shown to have lost it, and none is deleted.
+QString standing_line_reason(const TransferLegs& legs, int journal, const QVector<int>& lines)
 {
-    return journal_named(journal) + QStringLiteral("a bank line that may be its own stands (") + lines +
-           QStringLiteral("), and deleting the journal would take it out of the ledger. Delete or re-enter the "
-                          "transfer in Banking.");
-}
-
-// A journal none of whose legs has a line, while its figure proves a line given to a journal of
-// another figure: the figures cannot tell which of the two the line is.
-QString contested_line_reason(const TransferLegs::Journal& journal, const QVector<int>& lines, const TransferLegs& legs)
-{
-    QStringList others;
+    // Enough to find them in Journals; a line many transfers of one figure could be counts the rest.
+    constexpr int kNamedOwners = 5;
+    QStringList shown;
+    bool shared = false;
     for (const int line : lines) {
-        const TransferLegs::Journal& other = legs.journals.at(legs.legs.at(legs.lines.at(line).leg).journal);
-        others << other.reference + QStringLiteral(" (") + shown_stored_date(other.date) + QLatin1Char(')');
+        const TransferLegs::Owners owners = legs.possible_owners(line, journal, kNamedOwners);
+        QString text = legs.shown_line(line);
+        if (owners.count > 0) {
+            shared = true;
+            QStringList names;
+            for (const int other : owners.journals)
+                names << journal_name(legs.journals.at(other));
+            text += QStringLiteral(", which may as well be the line of ") +
+                    listed_items(names, kNamedOwners, QStringLiteral(", "), QStringLiteral(" journal(s)"), owners.count);
+        }
+        shown << text;
     }
-    return journal_named(journal) + QStringLiteral("a bank line that may be its own stands (") +
-           shown_lines(lines, legs) + QStringLiteral("), and may as well be the line of ") +
-           others.join(QStringLiteral(", ")) +
-           QStringLiteral(", of another figure: the figures cannot tell which, so neither is deleted. Delete or "
-                          "re-enter the transfer in Banking.");
+    return journal_named(legs.journals.at(journal)) + QStringLiteral("a bank line that may be its own stands (") +
+           shown.join(QStringLiteral("; ")) + QLatin1Char(')') +
+           (shared ? QStringLiteral(": the figures cannot tell which journal's it is, so none of them is deleted.")
+                   : QStringLiteral(", and deleting the journal would take it out of the ledger.")) +
+           QStringLiteral(" Delete or re-enter the transfer in Banking.");
 }
 
 // A journal none of whose legs has a line, on foreign banks whose registers cannot be valued:
@@ -473,7 +482,8 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferL
     // line; its deletions are taken off as they are decided, so no bank ends further off.
     std::optional<QHash<QString, double>> off;
 
-    for (const TransferLegs::Journal& journal : legs.journals) {
+    for (int index = 0; index < legs.journals.size(); ++index) {
+        const TransferLegs::Journal& journal = legs.journals.at(index);
         if (!journal.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive))
             continue;
         QVector<int> present;
@@ -512,7 +522,7 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferL
             QVector<int> standing;
             for (const int leg : qAsConst(present))
                 standing << legs.legs.at(leg).line;
-            reason = standing_line_reason(journal, shown_lines(standing, legs));
+            reason = standing_line_reason(legs, index, standing);
         } else {
             // A bank whose register cannot be valued cannot say the journal is missing there.
             QStringList unknown;
@@ -525,12 +535,14 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferL
                 reason = unknown_value_reason(journal, unknown);
             if (reason.isEmpty() && held.size() == missing.size())
                 continue;
+            // A line its figures prove stands, though given to another journal: that line may be
+            // this journal's as well, so it is not shown to have lost every line.
             for (const int leg : qAsConst(missing)) {
                 if (!reason.isEmpty())
                     break;
-                const QVector<int> contesting = legs.contesting_lines(leg);
-                if (!contesting.isEmpty())
-                    reason = contested_line_reason(journal, contesting, legs);
+                const int line = legs.line_proven_by(leg);
+                if (line >= 0)
+                    reason = standing_line_reason(legs, index, {line});
             }
             if (reason.isEmpty() && !held.isEmpty()) {
                 QStringList banks;

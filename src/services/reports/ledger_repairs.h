@@ -54,14 +54,15 @@ struct RepairSearch {
 // standing for each leg as read_transfer_legs (transfer_legs.h) gives them out: a journal lines
 // link to stands for those lines alone and is never deleted (one that lost a line is left alone
 // with the reason while another of its lines remains); another is given a line only where the
-// figures prove it. A journal goes only when none of its legs has a line, no line its figures
-// prove was given to a journal of another figure (the figures could not tell the two apart), no
-// bank it is on has a line whose value is not known, and each of those banks' ledgers is off its
-// register in the leg's direction by at least the leg's figure: each deletion found is taken off
-// those differences, so after the repair no bank is further from its register, and a book whose
-// banks all equal their registers has none. Where a journal is left alone, the reason names the
-// line that may be its own by the figures, or which bank is off and by how much. What is found is
-// what the repair deletes.
+// figures prove it. A journal goes only when none of its legs has a line, no standing line its
+// figures prove was given to another journal (whatever that one's figure: a line two journals
+// could own proves neither lineless), no bank it is on has a line whose value is not known, and
+// each of those banks' ledgers is off its register in the leg's direction by at least the leg's
+// figure: each deletion found is taken off those differences, so after the repair no bank is
+// further from its register, and a book whose banks all equal their registers has none. Where a
+// journal is left alone, the reason names the line that may be its own by the figures with every
+// other journal it may be, or which bank is off and by how much. What is found is what the repair
+// deletes.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
 // The same on transfer legs already read, so that the verification reads them once.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db, const TransferLegs& legs);

@@ -265,21 +265,51 @@ int TransferLegs::line_of_unknown_value(int leg) const
     return sides_lacking_a_line.value(side_key(of.code, of.figure > 0), -1);
 }
 
-QVector<int> TransferLegs::contesting_lines(int leg) const
+int TransferLegs::line_proven_by(int leg) const
 {
-    const qint64 figure = pennies(legs.at(leg).figure);
-    QVector<int> found;
-    QSet<int> journals_named;
-    for (const int group : legs.at(leg).groups) {
-        for (const QPair<qint64, int>& given : given_figures.at(group)) {
-            const int journal = legs.at(lines.at(given.second).leg).journal;
-            if (given.first != figure && !journals_named.contains(journal)) {
-                journals_named.insert(journal);
-                found << given.second;
-            }
-        }
+    const Leg& of = legs.at(leg);
+    if (of.line >= 0)
+        return of.line;
+    const qint64 day = day_of(journals.at(of.journal).date);
+    std::optional<std::pair<qint64, int>> best;  // days apart, line
+    const auto consider = [&](const QPair<qint64, int>& line) {
+        const std::pair<qint64, int> candidate{days_apart(line.first, day), line.second};
+        if (!best || candidate < *best)
+            best = candidate;
+    };
+    for (const int group : of.groups) {
+        const QVector<QPair<qint64, int>>& in_group = group_lines.at(group);
+        const auto after = std::lower_bound(in_group.cbegin(), in_group.cend(), qMakePair(day, -1));
+        if (after != in_group.cend())
+            consider(*after);
+        if (after != in_group.cbegin())
+            consider(*std::lower_bound(in_group.cbegin(), in_group.cend(), qMakePair(std::prev(after)->first, -1)));
     }
-    return found;
+    return best ? best->second : -1;
+}
+
+TransferLegs::Owners TransferLegs::possible_owners(int line, int except, int at_most) const
+{
+    Owners owners;
+    const Line& of = lines.at(line);
+    if (of.group < 0) {
+        if (of.leg >= 0 && legs.at(of.leg).journal != except) {
+            owners.journals << legs.at(of.leg).journal;
+            owners.count = 1;
+        }
+        return owners;
+    }
+    // Read no further than the journals listed, so that naming them costs the same in any book.
+    const QVector<int>& proving = group_legs.at(of.group);
+    owners.count = proving.size();
+    if (except >= 0)
+        for (const int leg : journals.at(except).legs)
+            if (legs.at(leg).groups.contains(of.group))
+                --owners.count;
+    for (auto leg = proving.cbegin(); leg != proving.cend() && owners.journals.size() < at_most; ++leg)
+        if (legs.at(*leg).journal != except)
+            owners.journals << legs.at(*leg).journal;
+    return owners;
 }
 
 QString TransferLegs::shown_line(int line) const
@@ -523,19 +553,17 @@ TransferLegs read_transfer_legs(DatabaseService& db, CurrencyConverter& converte
         leg.groups = proven;
     }
 
+    book.group_lines.resize(static_cast<int>(groups.size()));
+    for (int g = 0; g < book.group_lines.size(); ++g)
+        for (const std::pair<qint64, int>& line : groups[static_cast<size_t>(g)].free)
+            book.group_lines[g].append({line.first, line.second});
+    book.group_legs.resize(static_cast<int>(groups.size()));
+    for (int l = 0; l < book.legs.size(); ++l)
+        for (const int group : book.legs.at(l).groups)
+            book.group_legs[group].append(l);
+
     LineGiving(book, groups, line_days, journal_days).give();
 
-    book.given_figures.resize(static_cast<int>(groups.size()));
-    for (int index = 0; index < book.lines.size(); ++index) {
-        const TransferLegs::Line& line = book.lines.at(index);
-        if (line.linked || line.leg < 0)
-            continue;
-        const qint64 figure = pennies(book.legs.at(line.leg).figure);
-        QVector<QPair<qint64, int>>& figures = book.given_figures[line.group];
-        // A group's lines are proved by a few figures at most (a penny either way).
-        if (std::none_of(figures.cbegin(), figures.cend(), [&](const QPair<qint64, int>& f) { return f.first == figure; }))
-            figures.append({figure, index});
-    }
     for (const TransferLegs::Leg& leg : qAsConst(book.legs))
         if (leg.line < 0 && book.journals.at(leg.journal).open)
             book.sides_lacking_a_line.insert(side_key(leg.code, leg.figure > 0), -1);

@@ -72,9 +72,18 @@ struct TransferLegs {
     // unlinked line no leg stands for, while a leg of an open journal of its bank and direction
     // lacks its line (that journal may be the line's at a rate since stored again).
     QString unknown_value_reason(qint64 line_id) const;
-    // The lines given to legs of other journals whose figures differ from the leg's, while the
-    // leg's figure proves them too: one line for each such journal.
-    QVector<int> contesting_lines(int leg) const;
+    // A standing line the leg's figure proves, whichever leg it was given to: the leg's own
+    // line, else the one nearest its journal in date (the first written of those as near); -1
+    // for none. A journal with such a line is never shown to have lost every line.
+    int line_proven_by(int leg) const;
+    // The journals other than `except` (an index; -1 for none) that could own the line by the
+    // figures, in id order: its linked journal, or each journal with an open leg whose figure
+    // proves it. At most `at_most` are listed; `count` is how many there are in all.
+    struct Owners {
+        QVector<int> journals;
+        int count = 0;
+    };
+    Owners possible_owners(int line, int except, int at_most) const;
     // The first line on the leg's bank and direction whose value is not known; -1 for none.
     int line_of_unknown_value(int leg) const;
     // A line as the answers name it: its bank, date, text and amount.
@@ -82,8 +91,10 @@ struct TransferLegs {
 
     // Filled by read_transfer_legs.
     QHash<qint64, int> line_at;  // line id: index
-    // By group: the figures (pennies) of the legs its lines were given to, with one line each.
-    QVector<QVector<QPair<qint64, int>>> given_figures;
+    // By group: its lines as day (Julian) and index, in that order; and the open legs whose
+    // figures prove them, in journal order (a journal has one leg on a bank code, so one each).
+    QVector<QVector<QPair<qint64, int>>> group_lines;
+    QVector<QVector<int>> group_legs;
     // Bank code and direction where an open journal's leg lacks its line: the first line there
     // of unknown value, or -1.
     QHash<QString, int> sides_lacking_a_line;
