@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SqliteConnection;
+
+namespace schema {
+
+// What one of the layout's tables in a file declares that the program does not make: a table
+// from outside (a backup, a template) read as the program makes it, so that a foreign key with
+// an action of its own, a check, a default, a collation, a conflict clause or a generated column
+// cannot change the books unseen. Each item says what, in a message's words ("a foreign key from
+// bank_line_id to bank_transactions(id) ON DELETE CASCADE"). The program's own declaration is
+// made from the layout (database_schema.h) in a database in memory and read back the same way.
+//
+// Older books pass: a column or a constraint the program declares may be missing (older versions
+// made fewer, and the opening adds columns without their foreign keys), a column may be in
+// another place, and the first exchange_rates layout, which the opening rebuilds, is not read.
+// A column the program does not make passes with a type alone. A table the layout does not hold,
+// or that the file lacks, gives nothing. Reads the file's schema only, never its rows.
+QStringList table_alterations(SqliteConnection& file, const QString& table_name);
+
+}  // namespace schema
