@@ -36,6 +36,8 @@ struct ColumnDeclaration {
 struct Declared {
     QString match;
     QString text;
+    // A UNIQUE constraint's columns; empty for anything else.
+    QStringList unique_columns;
 };
 
 struct TableDeclaration {
@@ -287,9 +289,11 @@ QVector<Declared> keys_of(SqliteConnection& connection, const QString& table)
         QStringLiteral("SELECT name, origin FROM pragma_index_list(?) WHERE origin IN ('u', 'pk') ORDER BY name"), {table});
     for (const Record& index : indexes) {
         QStringList columns;
+        QStringList names;
         connection.query_each(QStringLiteral("SELECT name, coll, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 "
                                              "ORDER BY seqno"),
-                              {index.value(QStringLiteral("name"))}, [&columns](const RowView& row) {
+                              {index.value(QStringLiteral("name"))}, [&columns, &names](const RowView& row) {
+                                  names << row.text(0);
                                   QString column = row.text(0);
                                   if (row.text(1).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                                       column += QStringLiteral(" COLLATE ") + row.text(1);
@@ -300,7 +304,7 @@ QVector<Declared> keys_of(SqliteConnection& connection, const QString& table)
         const bool primary = index.value(QStringLiteral("origin")).toString() == QLatin1String("pk");
         const QString text = (primary ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) +
                              listed_names(columns) + QLatin1Char(')');
-        keys.append({text.toLower(), text});
+        keys.append({text.toLower(), text, primary ? QStringList() : names});
     }
     return keys;
 }
@@ -409,6 +413,18 @@ QStringList table_alterations(SqliteConnection& file, const QString& table_name)
     }
     altered << unmatched(found.foreign_keys, made.foreign_keys);
     altered << unmatched(found.keys, made.keys);
+    // Without its UNIQUE a write that replaces the row holding a key (an app setting) adds another
+    // instead; an older table lacks one only on a column the opening added to it.
+    for (const Declared& key : made.keys) {
+        const bool added_later = std::any_of(key.unique_columns.begin(), key.unique_columns.end(),
+                                             [&table_name](const QString& column) {
+                                                 return added_when_missing(table_name, column);
+                                             });
+        const bool held = std::any_of(found.keys.begin(), found.keys.end(),
+                                      [&key](const Declared& found_key) { return found_key.match == key.match; });
+        if (!key.unique_columns.isEmpty() && !added_later && !held)
+            altered << QStringLiteral("without ") + key.text;
+    }
     altered << unmatched(found.clauses, made.clauses);
     return altered;
 }

@@ -562,6 +562,17 @@ TEST_F(RestoreChecksTest, AnOwnTableDeclaringWhatTheProgramDoesNotIsRefusedByNam
             redeclare(file, QString::fromLatin1(table), QString::fromLatin1(from), QString::fromLatin1(to));
         });
     };
+    const auto rebuilt = [this](const char* name, const char* table, const char* from, const char* to) {
+        return spoilt(QString::fromLatin1(name), [=](const QString& file) {
+            const QString create =
+                schema::create_table_sql(schema::table(QString::fromLatin1(table)), true, QStringLiteral("rebuilt"))
+                    .replace(QString::fromLatin1(from), QString::fromLatin1(to));
+            SqliteConnection(file).execute_script(
+                QStringLiteral("PRAGMA foreign_keys = OFF; %2; INSERT INTO rebuilt SELECT * FROM %1; DROP TABLE %1; "
+                               "ALTER TABLE rebuilt RENAME TO %1")
+                    .arg(QString::fromLatin1(table), create));
+        });
+    };
     const struct {
         QString backup;
         const char* altered;
@@ -587,6 +598,9 @@ TEST_F(RestoreChecksTest, AnOwnTableDeclaringWhatTheProgramDoesNotIsRefusedByNam
         {redeclared("conflict.db", "sales_invoices", "invoice_number TEXT UNIQUE NOT NULL",
                     "invoice_number TEXT UNIQUE ON CONFLICT REPLACE NOT NULL"),
          "table \"sales_invoices\" (ON CONFLICT REPLACE)"},
+        // Each saved setting would add a row rather than replace its own.
+        {rebuilt("no_unique.db", "app_settings", "setting_key TEXT UNIQUE NOT NULL", "setting_key TEXT NOT NULL"),
+         "table \"app_settings\" (without UNIQUE (setting_key))"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.altered);
