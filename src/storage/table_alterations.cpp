@@ -281,12 +281,15 @@ QVector<Declared> foreign_keys_of(SqliteConnection& connection, const QString& t
     return declared;
 }
 
-// The table's UNIQUE and PRIMARY KEY constraints, each with its columns' collations and order.
+// The table's UNIQUE and PRIMARY KEY constraints and unique indexes, each with its columns'
+// collations and order. A unique index decides, as a constraint does, which row a write
+// replaces (INSERT OR REPLACE of a setting).
 QVector<Declared> keys_of(SqliteConnection& connection, const QString& table)
 {
     QVector<Declared> keys;
-    const Records indexes = connection.query(
-        QStringLiteral("SELECT name, origin FROM pragma_index_list(?) WHERE origin IN ('u', 'pk') ORDER BY name"), {table});
+    const Records indexes = connection.query(QStringLiteral("SELECT name, origin FROM pragma_index_list(?) "
+                                                            "WHERE origin IN ('u', 'pk') OR \"unique\" = 1 ORDER BY name"),
+                                             {table});
     for (const Record& index : indexes) {
         QStringList columns;
         QStringList names;
@@ -294,17 +297,20 @@ QVector<Declared> keys_of(SqliteConnection& connection, const QString& table)
                                              "ORDER BY seqno"),
                               {index.value(QStringLiteral("name"))}, [&columns, &names](const RowView& row) {
                                   names << row.text(0);
-                                  QString column = row.text(0);
+                                  QString column = row.is_null(0) ? QStringLiteral("an expression") : row.text(0);
                                   if (row.text(1).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                                       column += QStringLiteral(" COLLATE ") + row.text(1);
                                   if (row.integer(2) != 0)
                                       column += QStringLiteral(" DESC");
                                   columns << column;
                               });
-        const bool primary = index.value(QStringLiteral("origin")).toString() == QLatin1String("pk");
-        const QString text = (primary ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) +
-                             listed_names(columns) + QLatin1Char(')');
-        keys.append({text.toLower(), text, primary ? QStringList() : names});
+        const QString origin = index.value(QStringLiteral("origin")).toString();
+        QString text = origin == QLatin1String("pk") ? QStringLiteral("PRIMARY KEY")
+                       : origin == QLatin1String("u") ? QStringLiteral("UNIQUE")
+                                                       : QStringLiteral("a unique index ") +
+                                                             index.value(QStringLiteral("name")).toString();
+        text += QStringLiteral(" (") + listed_names(columns) + QLatin1Char(')');
+        keys.append({text.toLower(), text, origin == QLatin1String("u") ? names : QStringList()});
     }
     return keys;
 }

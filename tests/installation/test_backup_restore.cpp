@@ -598,6 +598,8 @@ TEST_F(RestoreChecksTest, AnOwnTableDeclaringWhatTheProgramDoesNotIsRefusedByNam
         {redeclared("conflict.db", "sales_invoices", "invoice_number TEXT UNIQUE NOT NULL",
                     "invoice_number TEXT UNIQUE ON CONFLICT REPLACE NOT NULL"),
          "table \"sales_invoices\" (ON CONFLICT REPLACE)"},
+        {altered_by("unique_index.db", "CREATE UNIQUE INDEX one_address ON customers(email)"),
+         "table \"customers\" (a unique index one_address (email))"},
         // Each saved setting would add a row rather than replace its own.
         {rebuilt("no_unique.db", "app_settings", "setting_key TEXT UNIQUE NOT NULL", "setting_key TEXT NOT NULL"),
          "table \"app_settings\" (without UNIQUE (setting_key))"},
