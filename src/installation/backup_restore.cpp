@@ -131,7 +131,8 @@ Refusal header_refusal(const QString& path)
 }
 
 // Triggers and views run on every write or read of the books, and a table of another program
-// has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
+// has no business in them; plain indexes change nothing (a unique one is read with its table)
+// and SQLite's own "sqlite_" tables are its own.
 // The journal and bank line totals and their triggers are the program's own only as it writes
 // them: one of their names holding other SQL is the program's object altered. So is one of the
 // books' own tables declaring what the program does not (a foreign key that cascades a delete),
