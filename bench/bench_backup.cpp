@@ -3,8 +3,9 @@
 // books, then put in place) and what runs away from it (SQLite's quick check of the copy); the
 // restore with every check of the backup it makes before the books are replaced;
 // SQLite's integrity and foreign key checks alone, the part of those checks that reads the
-// whole file; the first opening of the book as an older version left it; and the opening's
-// linking of transfers, with nothing to link and with every transfer to link.
+// whole file; the reading of the books' own tables against the program's layout; the first
+// opening of the book as an older version left it; and the opening's linking of transfers, with
+// nothing to link and with every transfer to link.
 // Run on a million bank lines: build/bench/bench_backup --book-bank-lines=1000000
 #include "bench_book.h"
 #include "installation/backup_restore.h"
@@ -15,6 +16,7 @@
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
+#include "storage/table_alterations.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,18 @@ void BM_IntegrityAndForeignKeyChecks(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntegrityAndForeignKeyChecks)->Apply(timed);
+
+// Each of the books' own tables read as the program makes it, as every door does: from SQLite's
+// schema alone, so the same on any book.
+void BM_OwnTablesReadAsTheProgramMakesThem(benchmark::State& state)
+{
+    SqliteConnection connection(backup_of_book(), SqliteConnection::OpenMode::ReadOnly);
+    for (auto _ : state) {
+        for (const schema::Table& table : schema::tables())
+            benchmark::DoNotOptimize(schema::table_alterations(connection, QString::fromLatin1(table.name)));
+    }
+}
+BENCHMARK(BM_OwnTablesReadAsTheProgramMakesThem)->Apply(timed)->Unit(benchmark::kMicrosecond);
 
 // The book as an older version left it: without the tables the program keeps beside the books
 // (the journal and bank line day totals) and, with argument 1, also without the indexes added

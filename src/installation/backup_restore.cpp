@@ -17,6 +17,7 @@
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
+#include "storage/table_alterations.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,18 +131,27 @@ Refusal header_refusal(const QString& path)
 }
 
 // Triggers and views run on every write or read of the books, and a table of another program
-// has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
+// has no business in them; plain indexes change nothing (a unique one is read with its table)
+// and SQLite's own "sqlite_" tables are its own.
 // The journal and bank line totals and their triggers are the program's own only as it writes
-// them: one of their names holding other SQL is the program's object altered.
-Refusal schema_refusal(const Records& objects, const QSet<QString>& own_tables)
+// them: one of their names holding other SQL is the program's object altered. So is one of the
+// books' own tables declaring what the program does not (a foreign key that cascades a delete),
+// named with what is altered.
+Refusal schema_refusal(SqliteConnection& connection, const Records& objects, const QSet<QString>& own_tables)
 {
     QStringList foreign;
     QStringList altered;
     for (const Record& object : objects) {
         const QString type = object.value(QStringLiteral("type")).toString();
         const QString name = object.value(QStringLiteral("name")).toString();
-        if (type == QLatin1String("table") &&
-            (own_tables.contains(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+        if (type == QLatin1String("table") && own_tables.contains(name)) {
+            const QStringList alterations = schema::table_alterations(connection, name);
+            if (!alterations.isEmpty())
+                altered.append(QStringLiteral("table \"") + name + QStringLiteral("\" (") +
+                               listed_items(alterations, 5, QStringLiteral("; ")) + QLatin1Char(')'));
+            continue;
+        }
+        if (type == QLatin1String("table") && name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         const QString sql = object.value(QStringLiteral("sql")).toString();
         if (journal_totals::is_own_object(type, name, sql) || bank_line_totals::is_own_object(type, name, sql))
@@ -213,8 +223,9 @@ Refusal column_refusal(SqliteConnection& connection)
     QStringList unfillable;
     for (const schema::Table& table : schema::tables()) {
         const QString name = QString::fromLatin1(table.name);
-        // Table names come from the layout, never from the file.
-        const Records info = connection.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+        // Table names come from the layout, never from the file. Generated columns too: one
+        // standing in for a column of the program's is named as altered, not as missing.
+        const Records info = connection.query(QStringLiteral("PRAGMA table_xinfo(\"%1\")").arg(name));
         if (info.isEmpty())
             continue;
         QStringList present;
@@ -233,7 +244,9 @@ Refusal column_refusal(SqliteConnection& connection)
             const QString column_name = column.value(QStringLiteral("name")).toString();
             if (known.contains(column_name))
                 continue;
-            const bool not_null = column.value(QStringLiteral("notnull")).toInt() != 0;
+            // An insert never fills a generated column.
+            const bool not_null = column.value(QStringLiteral("notnull")).toInt() != 0 &&
+                                  column.value(QStringLiteral("hidden")).toInt() == 0;
             const bool has_default = !column.value(QStringLiteral("dflt_value")).isNull();
             if (not_null && !has_default)
                 unfillable.append(name + QLatin1Char('.') + column_name);
@@ -315,7 +328,7 @@ BackupCheck BackupRestoreService::check_backup(const QString& path)
         }
         for (const char* table : kDeveloperProfileTables)
             own_tables.insert(QString::fromLatin1(table));
-        if (const Refusal refusal = schema_refusal(objects, own_tables); !refusal.empty())
+        if (const Refusal refusal = schema_refusal(connection, objects, own_tables); !refusal.empty())
             return refused(refusal);
         check.accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
                              .first()

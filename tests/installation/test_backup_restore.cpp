@@ -531,6 +531,176 @@ TEST_F(RestoreChecksTest, ADamagedUnwritableOrReshapedBackupIsRefusedAndTheBooks
     EXPECT_TRUE(schema::table_columns(*reopened, QStringLiteral("purchase_bills")).contains(QStringLiteral("exchange_rate")));
 }
 
+// Rewrites a table's stored declaration where `from` stands, its rows left as they are: what any
+// tool that writes SQLite's schema table can do to a file.
+void redeclare(const QString& file, const QString& table, const QString& from, const QString& to)
+{
+    SqliteConnection connection(file);
+    connection.execute_script(QStringLiteral("PRAGMA writable_schema = ON"));
+    ASSERT_EQ(connection.execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) "
+                                                "WHERE type = 'table' AND name = ? AND instr(sql, ?) > 0"),
+                                 {from, to, table, from}),
+              1);
+    connection.execute_script(QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
+// One of the books' own tables declaring what the program does not makes every write to it do
+// something else: a journal line that goes when a bank line is deleted, a duplicate invoice number
+// that deletes the invoice holding it. Each is refused by the table's name and what is altered,
+// and the books and the backup stay byte for byte.
+TEST_F(RestoreChecksTest, AnOwnTableDeclaringWhatTheProgramDoesNotIsRefusedByNameAndWhatIsAltered)
+{
+    const QString hash = calculate_file_hash(target());
+    const QStringList listing = folder_listing(live_folder());
+    const auto altered_by = [this](const char* name, const char* sql) {
+        return spoilt(QString::fromLatin1(name), [sql](const QString& file) {
+            SqliteConnection(file).execute_script(QString::fromLatin1(sql));
+        });
+    };
+    const auto redeclared = [this](const char* name, const char* table, const char* from, const char* to) {
+        return spoilt(QString::fromLatin1(name), [=](const QString& file) {
+            redeclare(file, QString::fromLatin1(table), QString::fromLatin1(from), QString::fromLatin1(to));
+        });
+    };
+    const auto rebuilt = [this](const char* name, const char* table, const char* from, const char* to) {
+        return spoilt(QString::fromLatin1(name), [=](const QString& file) {
+            const QString create =
+                schema::create_table_sql(schema::table(QString::fromLatin1(table)), true, QStringLiteral("rebuilt"))
+                    .replace(QString::fromLatin1(from), QString::fromLatin1(to));
+            SqliteConnection(file).execute_script(
+                QStringLiteral("PRAGMA foreign_keys = OFF; %2; INSERT INTO rebuilt SELECT * FROM %1; DROP TABLE %1; "
+                               "ALTER TABLE rebuilt RENAME TO %1")
+                    .arg(QString::fromLatin1(table), create));
+        });
+    };
+    const struct {
+        QString backup;
+        const char* altered;
+    } cases[] = {
+        {altered_by("cascade_column.db", "ALTER TABLE journal_entry_lines ADD COLUMN bank_line_id INTEGER "
+                                         "REFERENCES bank_transactions(id) ON DELETE CASCADE"),
+         "table \"journal_entry_lines\" (a foreign key from bank_line_id to bank_transactions(id) ON DELETE CASCADE)"},
+        {redeclared("table_foreign_key.db", "journal_entry_lines", "description TEXT",
+                    "description TEXT, FOREIGN KEY (journal_entry_id) REFERENCES journal_entries(id) ON DELETE CASCADE"),
+         "table \"journal_entry_lines\" (a foreign key from journal_entry_id to journal_entries(id) ON DELETE CASCADE)"},
+        {altered_by("check.db", "ALTER TABLE sales_invoices ADD COLUMN approved INTEGER CHECK (approved IN (0, 1))"),
+         "table \"sales_invoices\" (CHECK (approved IN (0, 1)))"},
+        {altered_by("default.db", "ALTER TABLE customers ADD COLUMN discount REAL DEFAULT 0.1"),
+         "table \"customers\" (added column discount declared REAL DEFAULT 0.1)"},
+        {altered_by("generated.db",
+                    "ALTER TABLE journal_entry_lines ADD COLUMN net REAL GENERATED ALWAYS AS (debit - credit) VIRTUAL"),
+         "table \"journal_entry_lines\" (generated column net)"},
+        // A text compares above every number: a payment of -5 would read as money in.
+        {redeclared("declared.db", "bank_transactions", "amount REAL NOT NULL", "amount TEXT NOT NULL"),
+         "table \"bank_transactions\" (column amount declared TEXT NOT NULL where the program declares REAL NOT NULL)"},
+        {redeclared("collation.db", "customers", "email TEXT", "email TEXT COLLATE NOCASE"),
+         "table \"customers\" (column email declared TEXT COLLATE NOCASE where the program declares TEXT)"},
+        {redeclared("conflict.db", "sales_invoices", "invoice_number TEXT UNIQUE NOT NULL",
+                    "invoice_number TEXT UNIQUE ON CONFLICT REPLACE NOT NULL"),
+         "table \"sales_invoices\" (ON CONFLICT REPLACE)"},
+        {altered_by("unique_index.db", "CREATE UNIQUE INDEX one_address ON customers(email)"),
+         "table \"customers\" (a unique index one_address (email))"},
+        // Each saved setting would add a row rather than replace its own.
+        {rebuilt("no_unique.db", "app_settings", "setting_key TEXT UNIQUE NOT NULL", "setting_key TEXT NOT NULL"),
+         "table \"app_settings\" (without UNIQUE (setting_key))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.altered);
+        const QByteArray backup_before = file_bytes(c.backup);
+
+        const RestoreResult result = BackupRestoreService::restore_database(c.backup, target());
+
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.error, QStringLiteral("Cannot restore: the backup holds database objects under this program's "
+                                               "own names but altered from what it makes, which could change the books "
+                                               "unseen: ") +
+                                    QString::fromLatin1(c.altered) + QLatin1Char('.'));
+        EXPECT_TRUE(file_bytes(c.backup) == backup_before);
+        EXPECT_EQ(calculate_file_hash(target()), hash);
+        EXPECT_EQ(folder_listing(live_folder()), listing);
+    }
+}
+
+// A book as an early version wrote it: the chart, the bank accounts, the e-mail settings and the
+// invoice lines in that version's own declarations (fewer constraints, no columns of later
+// versions), rates between two named currencies, and every other table without the columns the
+// opening adds to older files.
+void make_early_version_book(const QString& file)
+{
+    SqliteConnection connection(file);
+    connection.execute_script(QStringLiteral(R"sql(
+CREATE TABLE chart_of_accounts (code TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT, parent_code TEXT,
+    is_active BOOLEAN DEFAULT 1, is_locked BOOLEAN DEFAULT 0, is_customized BOOLEAN DEFAULT 0,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE bank_accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, account_number TEXT,
+    bank_name TEXT, opening_balance REAL DEFAULT 0, currency TEXT DEFAULT 'GBP',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP, updated_at TEXT DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE exchange_rates (id INTEGER PRIMARY KEY AUTOINCREMENT, from_currency TEXT NOT NULL,
+    to_currency TEXT NOT NULL, rate REAL NOT NULL, effective_date TEXT NOT NULL,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE email_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, smtp_server TEXT, smtp_port INTEGER DEFAULT 587,
+    smtp_username TEXT, smtp_password TEXT, use_tls BOOLEAN DEFAULT 1, from_email TEXT, from_name TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP, updated_at TEXT DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE sales_invoice_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_id INTEGER NOT NULL,
+    description TEXT NOT NULL, quantity REAL DEFAULT 1, unit_price REAL NOT NULL, total REAL NOT NULL,
+    account_code TEXT);
+)sql"));
+    const QStringList early = {QStringLiteral("chart_of_accounts"), QStringLiteral("bank_accounts"),
+                               QStringLiteral("exchange_rates"), QStringLiteral("email_settings"),
+                               QStringLiteral("sales_invoice_lines")};
+    for (const schema::Table& table : schema::tables()) {
+        const QString name = QString::fromLatin1(table.name);
+        if (early.contains(name))
+            continue;
+        QStringList later;
+        for (const schema::Column& column : table.columns) {
+            if (schema::added_when_missing(name, QString::fromLatin1(column.name)))
+                later << QString::fromLatin1(column.name);
+        }
+        connection.execute(schema::create_table_sql(table, true, QString(), later));
+    }
+    connection.execute_script(QStringLiteral(R"sql(
+INSERT INTO company_settings (business_name) VALUES ('Early Books Ltd');
+INSERT INTO currencies (code, name, country) VALUES ('GBP', 'British Pound', 'United Kingdom'),
+    ('USD', 'US Dollar', 'United States');
+INSERT INTO exchange_rates (from_currency, to_currency, rate, effective_date) VALUES ('GBP', 'USD', 1.25, '2024-01-31');
+INSERT INTO chart_of_accounts (code, name, type) VALUES ('1000', 'Sales', 'Income'), ('5010', 'Current', 'Asset');
+INSERT INTO bank_accounts (name) VALUES ('Current');
+INSERT INTO bank_transactions (bank_account_id, transaction_date, amount, nominal_code) VALUES (1, '2024-01-31', 40, '1000');
+INSERT INTO journal_entries (entry_date, reference) VALUES ('2024-01-31', 'JNL-1');
+INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES (1, '5010', 40, 0), (1, '1000', 0, 40);
+)sql"));
+}
+
+// Older books pass the same door: one lacking columns later versions added, one an early version
+// wrote (with the first exchange rate layout, which the opening rebuilds), that book once this
+// version opened it (columns added without their foreign keys, the rates' table rebuilt under its
+// old name) and backed it up, and this version's own backup.
+TEST_F(RestoreChecksTest, OlderBooksAndThisVersionsOwnBackupsAreTaken)
+{
+    const QString fewer_columns = spoilt(QStringLiteral("fewer_columns.db"), [](const QString& file) {
+        SqliteConnection(file).execute_script(QStringLiteral("ALTER TABLE purchase_bills DROP COLUMN exchange_rate; "
+                                                             "ALTER TABLE sales_receipts DROP COLUMN notes; "
+                                                             "ALTER TABLE purchase_payments DROP COLUMN notes"));
+    });
+    const QString early = path(QStringLiteral("early.db"));
+    make_early_version_book(early);
+    const QString opened_folder = path(QStringLiteral("opened"));
+    QDir().mkpath(opened_folder);
+    ASSERT_TRUE(QFile::copy(early, QDir(opened_folder).filePath(QStringLiteral("bookkeeping.db"))));
+    DatabaseService(QStringLiteral("bookkeeping.db"), opened_folder).close();
+    const BackupResult opened = BackupRestoreService::backup_database(
+        QDir(opened_folder).filePath(QStringLiteral("bookkeeping.db")), dir.path(), QStringLiteral("early_opened"));
+    ASSERT_TRUE(opened.success) << qPrintable(opened.error);
+
+    for (const QString& backup : {good(), fewer_columns, early, opened.backup_path}) {
+        SCOPED_TRACE(qPrintable(backup));
+        const QString fresh = QDir(path(QFileInfo(backup).completeBaseName())).filePath(QStringLiteral("bookkeeping.db"));
+        const RestoreResult result = BackupRestoreService::restore_database(backup, fresh);
+        EXPECT_TRUE(result.success) << qPrintable(result.error);
+    }
+}
+
 // Records the file layer's calls, in order, and fails the folder sync after the first rename to
 // `fail_after_rename_to` when one is named.
 class RecordingFileLayer : public durable_files::FileLayer {

@@ -189,6 +189,36 @@ TEST_F(IncomingBooksTest, EveryPathAPackagedCopyTakesBooksFromRefusesAFileCarryi
     }
 }
 
+// One of the books' own tables altered is refused at every path as a trigger is: journal lines
+// carrying a column that takes them away with the bank line they name.
+TEST_F(IncomingBooksTest, EveryPathAPackagedCopyTakesBooksFromRefusesAnOwnTableThatCascadesADeletion)
+{
+    for (const CopyPath& path : kCopyPaths) {
+        SCOPED_TRACE(path.name);
+        PackagedLayout layout(true);
+        const QString hostile = make_file_of(path, layout);
+        SqliteConnection(hostile).execute_script(QStringLiteral(
+            "ALTER TABLE journal_entry_lines ADD COLUMN bank_line_id INTEGER REFERENCES bank_transactions(id) "
+            "ON DELETE CASCADE"));
+        const QByteArray before = read_file(hostile);
+
+        path.run(layout);
+
+        const RefusedBookFile refused = the_one_refusal();
+        EXPECT_EQ(refused.source, hostile);
+        EXPECT_EQ(refused.reason, QStringLiteral("it holds database objects under this program's own names but altered "
+                                                 "from what it makes, which could change the books unseen: table "
+                                                 "\"journal_entry_lines\" (a foreign key from bank_line_id to "
+                                                 "bank_transactions(id) ON DELETE CASCADE)"));
+        EXPECT_TRUE(read_file(hostile) == before);
+        const QString target = path.target(layout);
+        if (path.target_label)
+            EXPECT_EQ(database_label(target), QString::fromLatin1(path.target_label));
+        else
+            EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
 // A refused file is passed over: the next candidate that passes the checks becomes the books.
 TEST_F(IncomingBooksTest, ARefusedFileGivesWayToTheNextCandidate)
 {

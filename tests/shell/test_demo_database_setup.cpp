@@ -282,25 +282,36 @@ qint64 bank_line_count(DatabaseService& db)
 }  // namespace
 
 // The demo book is taken in as a restore takes a backup: a trigger or view of its own would run
-// in the demo books, or stand where the program keeps its counts, so the file is refused by name,
-// and both the demo database and the demo book stay as they were.
-TEST(DemoDatabaseSetup, ADemoBookWithATriggerOrAViewOfItsOwnIsRefusedByNameAndNothingChanges)
+// in the demo books, or stand where the program keeps its counts, and a table of the books
+// declared otherwise would change what their writes do, so the file is refused by name, and both
+// the demo database and the demo book stay as they were.
+TEST(DemoDatabaseSetup, ADemoBookWithATriggerAViewOrAnAlteredTableIsRefusedByNameAndNothingChanges)
 {
+    const QString not_made = QStringLiteral("database objects this program does not make, which could change the "
+                                            "books unseen: ");
+    const QString altered = QStringLiteral("database objects under this program's own names but altered from what "
+                                           "it makes, which could change the books unseen: ");
     const struct {
         const char* name;
         const char* schema;
-        const char* named;
+        QString held;
     } cases[] = {
         {"a trigger",
          "CREATE TRIGGER take_transfer_lines AFTER DELETE ON journal_entries BEGIN "
          "DELETE FROM journal_entry_lines WHERE journal_entry_id < OLD.id; END;",
-         "trigger \"take_transfer_lines\""},
-        {"a view", "CREATE VIEW open_invoices AS SELECT * FROM sales_invoices", "view \"open_invoices\""},
+         not_made + QStringLiteral("trigger \"take_transfer_lines\"")},
+        {"a view", "CREATE VIEW open_invoices AS SELECT * FROM sales_invoices",
+         not_made + QStringLiteral("view \"open_invoices\"")},
         {"a view named bank_line_changes",
          "DROP TRIGGER bank_line_changes_insert; DROP TRIGGER bank_line_changes_delete; "
          "DROP TRIGGER bank_line_changes_update; DROP TABLE bank_line_changes; "
          "CREATE VIEW bank_line_changes AS SELECT id AS bank_account_id, 0 AS changes FROM bank_accounts;",
-         "view \"bank_line_changes\""},
+         not_made + QStringLiteral("view \"bank_line_changes\"")},
+        {"journal lines that go with the bank line they name",
+         "ALTER TABLE journal_entry_lines ADD COLUMN bank_line_id INTEGER REFERENCES bank_transactions(id) "
+         "ON DELETE CASCADE",
+         altered + QStringLiteral("table \"journal_entry_lines\" (a foreign key from bank_line_id to "
+                                  "bank_transactions(id) ON DELETE CASCADE)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,9 +328,7 @@ TEST(DemoDatabaseSetup, ADemoBookWithATriggerOrAViewOfItsOwnIsRefusedByNameAndNo
         take_untold_book_refusals();
         auto db = initialize_demo_database(kDemo);
 
-        const QString reason = QStringLiteral("it holds database objects this program does not make, which could "
-                                              "change the books unseen: ") +
-                               QString::fromLatin1(c.named);
+        const QString reason = QStringLiteral("it holds ") + c.held;
         const QVector<RefusedBookFile> refused = take_untold_book_refusals();
         ASSERT_EQ(refused.size(), 1);
         EXPECT_EQ(refused.first().source, book);
