@@ -328,12 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedLegCase{"OnAForeignBank", true, "10/03/2025", "2025-03-10", true}),
     [](const ::testing::TestParamInfo<SharedLegCase>& info) { return std::string(info.param.name); });
 
-// Seven transfers of 100.00 from current to savings whose lines are gone, beside one whose lines
-// stand: each of the eight could own those lines, so none goes, and each answer names the first
-// five others and counts the rest, however many transfers of that figure the book holds.
+// Seven transfers of 100.00 from current to savings whose lines are gone, beside one whose savings
+// line alone stands: each of the eight could own that line, so none goes, and each answer names
+// the first five others and counts the rest, however many transfers of that figure the book holds.
 TEST_F(OlderTransferFiguresTest, ALineManyJournalsCouldOwnIsNamedWithTheFirstFiveAndACount)
 {
-    transfer(current, savings, 100.0, QString(), "01/03/2025");
+    delete_line(transfer(current, savings, 100.0, QString(), "01/03/2025").sent);
     QStringList names;
     for (int day = 2; day <= 8; ++day) {
         const Made gone = transfer(current, savings, 100.0, QString(), QString("0%1/03/2025").arg(day));
@@ -344,7 +344,7 @@ TEST_F(OlderTransferFiguresTest, ALineManyJournalsCouldOwnIsNamedWithTheFirstFiv
     const reports::RepairSearch found = verify_then_repair();
 
     EXPECT_TRUE(found.ids.isEmpty());
-    ASSERT_EQ(found.refused.size(), 7);
+    ASSERT_EQ(found.refused.size(), 8);
     const QString last = found.refused.last();
     EXPECT_TRUE(last.startsWith(names.last() + ": ")) << last.toStdString();
     EXPECT_TRUE(last.contains(names.at(3) + ", ... and 2 more journal(s))")) << last.toStdString();
@@ -385,11 +385,52 @@ INSTANTIATE_TEST_SUITE_P(
         UnrelatedLinesCase{"TheOtherWay", &OlderTransferFiguresTest::savings, &OlderTransferFiguresTest::current, 100.0, ""}),
     [](const ::testing::TestParamInfo<UnrelatedLinesCase>& info) { return std::string(info.param.name); });
 
+// A transfer of 100.00 whose lines are gone beside whole transfers of the same figure: their lines
+// fit its legs too, but whichever of them owns those lines, deleting the one without lines leaves
+// every bank equal to its register, so it goes (a figure that recurs month by month never keeps
+// a lost transfer).
+struct BesideWholeCase {
+    const char* name;
+    qint64 OlderTransferFiguresTest::*whole_from;
+    QStringList whole_dates;
+    bool twin;  // a whole transfer of the orphan's own day and banks
+};
+
+void PrintTo(const BesideWholeCase& c, std::ostream* out) { *out << c.name; }
+
+class BesideWholeTransfersTest : public OlderTransferFiguresTest,
+                                 public ::testing::WithParamInterface<BesideWholeCase> {};
+
+TEST_P(BesideWholeTransfersTest, AnOrphanBesideWholeTransfersOfItsFigureGoes)
+{
+    const BesideWholeCase& c = GetParam();
+    const Made orphan = transfer(deposit, savings, 100.0, QString(), "10/03/2025");
+    delete_lines(orphan);
+    for (const QString& date : c.whole_dates)
+        transfer(this->*c.whole_from, savings, 100.0, QString(), date);
+
+    const reports::RepairSearch found = verify_then_repair();
+
+    // Twins of one day and banks cannot be told apart: either may go, never both.
+    if (c.twin)
+        EXPECT_EQ(found.ids.size(), 1);
+    else
+        EXPECT_EQ(found.ids, QVector<qint64>({orphan.journal}));
+    expect_banking_truth(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderBooks, BesideWholeTransfersTest,
+    ::testing::Values(BesideWholeCase{"OfTheSameBanksOnItsDay", &OlderTransferFiguresTest::deposit, {"10/03/2025"}, true},
+                      BesideWholeCase{"FromAnotherBankOnItsDay", &OlderTransferFiguresTest::current, {"10/03/2025"}, false},
+                      BesideWholeCase{"MonthByMonth", &OlderTransferFiguresTest::deposit,
+                                      {"10/01/2025", "10/02/2025", "10/04/2025", "10/05/2025"}, false}),
+    [](const ::testing::TestParamInfo<BesideWholeCase>& info) { return std::string(info.param.name); });
+
 // Current to euro: K, 100.00 for 115.29 EUR (98.00 on the euro account, the rest an exchange
 // loss), made first on 14/03 and its lines gone; J, 100.00 for 117.65 EUR (100.00), on 10/03,
-// its lines moved to 13/03. The euro line is J's alone, and J keeps both its lines; the current
-// line fits K's leg as well, so K stays, its answer naming that line and J.
-TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigureStayTheirsAndKeepIt)
+// its lines moved to 13/03. The current line fits either; the euro line J's alone.
+TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigureStayTheirs)
 {
     const Made k = transfer(current, euro, 100.0, "1.1529", "14/03/2025");
     delete_lines(k);
@@ -398,15 +439,9 @@ TEST_F(OlderTransferFiguresTest, LinesMovedNearerAnotherJournalOfTheirPoundsFigu
 
     const reports::RepairSearch found = verify_then_repair();
 
-    EXPECT_TRUE(found.ids.isEmpty());
-    EXPECT_TRUE(journal_exists(k.journal));
-    ASSERT_EQ(found.refused.size(), 1);
-    EXPECT_TRUE(found.refused.first().startsWith(
-        reference_of(k.journal) + " (14/03/2025): a bank line that may be its own stands (Current, 13/03/2025, "
-                                  "\"Transfer from Current to Euro\", -100.00 GBP, which may as well be the line of " +
-        reference_of(j.journal) + " (10/03/2025))"))
-        << found.refused.first().toStdString();
-    expect_banking_truth(false);
+    EXPECT_EQ(found.ids, QVector<qint64>({k.journal}));
+    EXPECT_TRUE(journal_exists(j.journal));
+    expect_banking_truth(true);
 }
 
 // A euro line exactly its own transfer's figure, that transfer's journal since described

@@ -857,13 +857,6 @@ protected:
         book.db().execute("UPDATE bank_transactions SET transaction_date = ? WHERE id = ?", {date, line});
     }
     void delete_line(qint64 line) { book.db().execute("DELETE FROM bank_transactions WHERE id = ?", {line}); }
-    // A journal as the answers name it: its reference and date.
-    QString named(qint64 journal)
-    {
-        const Record row = book.db().query("SELECT reference, entry_date FROM journal_entries WHERE id = ?", {journal}).first();
-        return row.value("reference").toString() + " (" +
-               QDate::fromString(row.value("entry_date").toString(), Qt::ISODate).toString("dd/MM/yyyy") + ")";
-    }
     int lines_of_journal(qint64 journal)
     {
         return book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines WHERE journal_entry_id = ?", {journal})
@@ -933,9 +926,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StandingLineCase>& info) { return std::string(info.param.name); });
 
 // A with 2.50 of charges, its journal described otherwise by an older version, beside D of 102.50
-// whose lines are gone. A's every leg finds its line, but A's current line of 102.50 fits D's leg
-// as well: the figures cannot tell whose it is, so D stays too, and its answer names that line and A.
-TEST_F(OlderTransferRepairTest, AJournalWhoseLegFitsALineOfAWholeTransferStaysAndTheAnswerNamesBoth)
+// whose lines are gone: A's lines are A's, as its every leg finds one, and D goes.
+TEST_F(OlderTransferRepairTest, TheJournalWhoseEveryLegFindsALineKeepsItAndTheOtherGoes)
 {
     const OlderTransfer a = older_transfer(bank, savings, 100.0, "Move", QString(), 2.50);
     book.db().execute("UPDATE journal_entries SET description = 'Move (older text)' WHERE id = ?", {a.journal});
@@ -945,21 +937,20 @@ TEST_F(OlderTransferRepairTest, AJournalWhoseLegFitsALineOfAWholeTransferStaysAn
 
     const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
 
-    EXPECT_TRUE(found.ids.isEmpty());
-    ASSERT_EQ(found.refused.size(), 1);
-    EXPECT_TRUE(found.refused.first().startsWith(named(d.journal) + ": a bank line that may be its own stands (Current, "
-                                                 "10/03/2025, \"Move\", -102.50 GBP, which may as well be the line of " +
-                                                 named(a.journal) + ")"))
-        << found.refused.first().toStdString();
-    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 0);
+    ASSERT_EQ(found.ids, QVector<qint64>({d.journal}));
+    EXPECT_TRUE(found.refused.isEmpty()) << found.refused.join("; ").toStdString();
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
     EXPECT_EQ(lines_of_journal(a.journal), 3);
-    EXPECT_EQ(lines_of_journal(d.journal), 2);
+    EXPECT_EQ(book.db().query("SELECT debit FROM journal_entry_lines WHERE journal_entry_id = ? AND account_code = ?",
+                              {a.journal, PurchaseBook::bank_charges()}).first().value("debit").toDouble(), 2.50);
+    const QMap<QString, double> agreeing{{PurchaseBook::current_account(), 0.0}, {PurchaseBook::savings_account(), 0.0},
+                                         {PurchaseBook::dollar_account(), 0.0}};
+    EXPECT_EQ(differences(), agreeing);
 }
 
-// Lines the user moved from 10/03 to 11/03 stay their journal's, the nearest in date, and that
-// journal is whole; the journal of 20/03 of the same figures, whose lines are gone, could as well
-// own them by the figures, so it stays, its answer naming the line and the other journal.
-TEST_F(OlderTransferRepairTest, MovedLinesStayWithTheNearestJournalAndOneTheyCouldBeStaysToo)
+// Lines the user moved from 10/03 to 11/03 are their journal's, the nearest in date; the journal
+// of 20/03 of the same figures, whose lines are gone, is the orphan.
+TEST_F(OlderTransferRepairTest, MovedLinesStayWithTheNearestJournalAndTheOneWithoutLinesGoes)
 {
     const OlderTransfer moved = older_transfer(bank, savings, 100.0, "Sweep");
     move_line(moved.sent, "2025-03-11");
@@ -970,18 +961,12 @@ TEST_F(OlderTransferRepairTest, MovedLinesStayWithTheNearestJournalAndOneTheyCou
 
     const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
 
-    EXPECT_TRUE(found.ids.isEmpty());
-    ASSERT_EQ(found.refused.size(), 1);
-    EXPECT_TRUE(found.refused.first().startsWith(named(gone.journal) + ": a bank line that may be its own stands "
-                                                 "(Savings, 11/03/2025, \"Sweep\", 100.00 GBP, which may as well be "
-                                                 "the line of " + named(moved.journal) + ")"))
-        << found.refused.first().toStdString();
-    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 0);
+    ASSERT_EQ(found.ids, QVector<qint64>({gone.journal}));
+    EXPECT_EQ(reports::delete_orphan_interbank_journals(book.db(), found).done, 1);
     EXPECT_EQ(lines_of_journal(moved.journal), 2);
-    EXPECT_EQ(lines_of_journal(gone.journal), 2);
     const reports::VerificationRecord record = verify();
+    EXPECT_TRUE(record.banking_issues.isEmpty()) << record.banking_issues.join("; ").toStdString();
     EXPECT_EQ(record.orphan_count(), 0);
-    EXPECT_EQ(record.orphans_left_alone, found.refused);
 }
 
 // Both lines of a transfer to euros are gone; the euro account's one line that day is a deposit

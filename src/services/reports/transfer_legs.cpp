@@ -271,19 +271,27 @@ int TransferLegs::line_proven_by(int leg) const
     if (of.line >= 0)
         return of.line;
     const qint64 day = day_of(journals.at(of.journal).date);
+    const qint64 figure = pennies(of.figure);
     std::optional<std::pair<qint64, int>> best;  // days apart, line
     const auto consider = [&](const QPair<qint64, int>& line) {
         const std::pair<qint64, int> candidate{days_apart(line.first, day), line.second};
         if (!best || candidate < *best)
             best = candidate;
     };
-    for (const int group : of.groups) {
-        const QVector<QPair<qint64, int>>& in_group = group_lines.at(group);
-        const auto after = std::lower_bound(in_group.cbegin(), in_group.cend(), qMakePair(day, -1));
-        if (after != in_group.cend())
+    const auto consider_nearest = [&](const QVector<QPair<qint64, int>>& in_order) {
+        const auto after = std::lower_bound(in_order.cbegin(), in_order.cend(), qMakePair(day, -1));
+        if (after != in_order.cend())
             consider(*after);
-        if (after != in_group.cbegin())
-            consider(*std::lower_bound(in_group.cbegin(), in_group.cend(), qMakePair(std::prev(after)->first, -1)));
+        if (after != in_order.cbegin())
+            consider(*std::lower_bound(in_order.cbegin(), in_order.cend(), qMakePair(std::prev(after)->first, -1)));
+    };
+    for (const int group : of.groups) {
+        consider_nearest(group_lines.at(group));
+        // A group's lines are given at a few figures at most (a penny either way).
+        const QHash<qint64, QVector<QPair<qint64, int>>>& of_whole = group_lines_of_whole_journals.at(group);
+        for (auto given = of_whole.cbegin(); given != of_whole.cend(); ++given)
+            if (given.key() != figure)
+                consider_nearest(given.value());
     }
     return best ? best->second : -1;
 }
@@ -553,16 +561,38 @@ TransferLegs read_transfer_legs(DatabaseService& db, CurrencyConverter& converte
         leg.groups = proven;
     }
 
-    book.group_lines.resize(static_cast<int>(groups.size()));
-    for (int g = 0; g < book.group_lines.size(); ++g)
-        for (const std::pair<qint64, int>& line : groups[static_cast<size_t>(g)].free)
-            book.group_lines[g].append({line.first, line.second});
     book.group_legs.resize(static_cast<int>(groups.size()));
     for (int l = 0; l < book.legs.size(); ++l)
         for (const int group : book.legs.at(l).groups)
             book.group_legs[group].append(l);
 
     LineGiving(book, groups, line_days, journal_days).give();
+
+    std::vector<bool> whole(static_cast<size_t>(book.journals.size()), false);
+    for (int j = 0; j < book.journals.size(); ++j) {
+        const QVector<int>& own = book.journals.at(j).legs;
+        whole[static_cast<size_t>(j)] =
+            std::all_of(own.cbegin(), own.cend(), [&](int leg) { return book.legs.at(leg).line >= 0; });
+    }
+    book.group_lines.resize(static_cast<int>(groups.size()));
+    book.group_lines_of_whole_journals.resize(static_cast<int>(groups.size()));
+    // In index order, and so in day order within each day, as the lines were read.
+    std::vector<int> by_day;
+    for (int index = 0; index < book.lines.size(); ++index)
+        if (book.lines.at(index).group >= 0)
+            by_day.push_back(index);
+    std::stable_sort(by_day.begin(), by_day.end(), [&](int a, int b) {
+        return line_days[static_cast<size_t>(a)] < line_days[static_cast<size_t>(b)];
+    });
+    for (const int index : by_day) {
+        const TransferLegs::Line& line = book.lines.at(index);
+        const QPair<qint64, int> entry{line_days[static_cast<size_t>(index)], index};
+        const int holder = line.leg >= 0 ? book.legs.at(line.leg).journal : -1;
+        if (holder >= 0 && whole[static_cast<size_t>(holder)])
+            book.group_lines_of_whole_journals[line.group][pennies(book.legs.at(line.leg).figure)].append(entry);
+        else
+            book.group_lines[line.group].append(entry);
+    }
 
     for (const TransferLegs::Leg& leg : qAsConst(book.legs))
         if (leg.line < 0 && book.journals.at(leg.journal).open)

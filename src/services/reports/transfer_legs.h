@@ -74,7 +74,10 @@ struct TransferLegs {
     QString unknown_value_reason(qint64 line_id) const;
     // A standing line the leg's figure proves, whichever leg it was given to: the leg's own
     // line, else the one nearest its journal in date (the first written of those as near); -1
-    // for none. A journal with such a line is never shown to have lost every line.
+    // for none. A journal with such a line is never shown to have lost every line. A line given
+    // to a journal whose every leg has its line, of the leg's own figure, is not counted: which
+    // of the two it belongs to, deleting the one without lines leaves every bank's ledger equal
+    // to its register, and counting it would keep every lost transfer of a figure that recurs.
     int line_proven_by(int leg) const;
     // The journals other than `except` (an index; -1 for none) that could own the line by the
     // figures, in id order: its linked journal, or each journal with an open leg whose figure
@@ -91,9 +94,12 @@ struct TransferLegs {
 
     // Filled by read_transfer_legs.
     QHash<qint64, int> line_at;  // line id: index
-    // By group: its lines as day (Julian) and index, in that order; and the open legs whose
-    // figures prove them, in journal order (a journal has one leg on a bank code, so one each).
+    // By group: its lines as day (Julian) and index, in that order, except those given to a
+    // journal whose every leg has its line; those by the figure (pennies) of the leg they were
+    // given to, in the same order; and the open legs whose figures prove the group's lines, in
+    // journal order (a journal has one leg on a bank code, so one each).
     QVector<QVector<QPair<qint64, int>>> group_lines;
+    QVector<QHash<qint64, QVector<QPair<qint64, int>>>> group_lines_of_whole_journals;
     QVector<QVector<int>> group_legs;
     // Bank code and direction where an open journal's leg lacks its line: the first line there
     // of unknown value, or -1.
