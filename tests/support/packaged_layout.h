@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+// The runtime environment of a packaged copy laid out in `root` as PackagedLayout lays it out
+// (the folders are made when missing): for a process of a test's own that works on the layout
+// its test made.
+RuntimeEnvironment packaged_environment_at(const QString& root, bool separate_bundle = false);
+
 // A packaged copy of the program in a temporary folder: "exe" (the executable's folder),
 // "bundle" (the same folder unless a separate one is asked for) and "appdata" (the per-user
 // application-data folder). The previous runtime environment comes back at the end.
