@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -32,6 +31,7 @@ using testing_support::count_rows;
 using testing_support::database_label;
 using testing_support::make_backup_database;
 using testing_support::make_chart_database;
+using testing_support::unfinished_copies;
 
 namespace {
 
@@ -278,15 +278,6 @@ const testing_support::ChildProcessEntry killed_first_start(
         deploy_portable_dbs();
         return 0;
     });
-
-QStringList unfinished_copies(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
-}
 
 // A portable copy's first start with a small live template beside it and the saved books of full
 // size in the data folder, killed at every step of its intake (staging and checking a copy,

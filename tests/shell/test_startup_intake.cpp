@@ -11,7 +11,6 @@
 #include "windows/shell_databases.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,6 +23,7 @@
 using testing_support::PackagedLayout;
 using testing_support::database_label;
 using testing_support::make_backup_database;
+using testing_support::unfinished_copies;
 
 namespace {
 
@@ -84,15 +84,6 @@ const testing_support::ChildProcessEntry packaged_start("packaged start", [](con
         console::print(QStringLiteral("refused ") + refused.source + QStringLiteral(": ") + refused.reason);
     return 0;
 });
-
-QStringList unfinished_copies(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
-}
 
 }  // namespace
 

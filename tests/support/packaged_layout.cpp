@@ -237,6 +237,15 @@ FixedClock::FixedClock(const QDateTime& now)
 
 FixedClock::~FixedClock() { app_clock::set_now_function({}); }
 
+QStringList unfinished_copies(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
 void write_file(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

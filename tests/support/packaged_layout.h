@@ -88,6 +88,10 @@ public:
     ~FixedClock();
 };
 
+// The copies a copy of the books writes before putting them in place ("*.part", with their
+// journals and logs) anywhere below `folder`: a finished intake leaves none.
+QStringList unfinished_copies(const QString& folder);
+
 // Writes a plain file (for "not a database" cases).
 void write_file(const QString& path, const QByteArray& content);
 // The bytes of a file; empty when it cannot be read.
