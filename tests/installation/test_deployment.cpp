@@ -286,6 +286,14 @@ const testing_support::ChildProcessEntry killed_first_start(
 // template taken for existing data, and with everything the first start was to do done once.
 TEST(FirstStartKilledTest, TheNextStartEndsWithTheSavedBooksWhereverTheFirstWasKilled)
 {
+    // Made once, copied into each layout.
+    QTemporaryDir made;
+    const QString demo_made = made.filePath(QStringLiteral("demo.db"));
+    const QString small_made = made.filePath(QStringLiteral("small.db"));
+    const QString saved_made = made.filePath(QStringLiteral("saved.db"));
+    make_backup_database(demo_made, 60, QStringLiteral("demo template"));
+    make_backup_database(small_made, 12, QStringLiteral("small template"));
+    make_backup_database(saved_made, 40, QStringLiteral("saved books"), true, kFullLiveTemplateBytes);
     int killed = 0;
     bool finished = false;
     for (int call = 1; !finished; ++call) {
@@ -295,10 +303,11 @@ TEST(FirstStartKilledTest, TheNextStartEndsWithTheSavedBooksWhereverTheFirstWasK
             const QString demo_template = layout.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db");
             const QString live_template = layout.exe_dir() + QStringLiteral("/bookkeeping_live_default.db");
             const QString originals = layout.data_dir() + QStringLiteral("/OriginalDBs/");
-            make_backup_database(demo_template, 60, QStringLiteral("demo template"));
-            make_backup_database(live_template, 12, QStringLiteral("small template"));
-            make_backup_database(layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db"), 40,
-                                 QStringLiteral("saved books"), true, kFullLiveTemplateBytes);
+            ASSERT_TRUE(QFile::copy(demo_made, demo_template));
+            ASSERT_TRUE(QFile::copy(small_made, live_template));
+            const QString product = layout.app_data_dir() + QStringLiteral("/Corvella");
+            ASSERT_TRUE(QDir().mkpath(product));
+            ASSERT_TRUE(QFile::copy(saved_made, product + QStringLiteral("/bookkeeping_live_default.db")));
 
             QProcess first_start;
             testing_support::start_child_process(first_start, "first start killed at a step",
