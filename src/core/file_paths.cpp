@@ -12,6 +12,15 @@ QString normalised_path(const QString& path)
     return clean;
 }
 
+bool lies_in_folder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString inner = normalised_path(path);
+    const QString base = normalised_path(folder);
+    return inner == base || inner.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
+}
+
 QString last_path_component(const QString& path)
 {
     QString name = path;

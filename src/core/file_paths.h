@@ -6,6 +6,9 @@
 // lower-cased on Windows, whose file names ignore letter case.
 QString normalised_path(const QString& path);
 
+// Whether `path` is `folder` or lies anywhere below it, compared as normalised paths.
+bool lies_in_folder(const QString& path, const QString& folder);
+
 // The last component of a path written with slashes or backslashes, whatever the system.
 QString last_path_component(const QString& path);
 

@@ -8,6 +8,7 @@
 #include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
+#include "installation/intake_turn.h"
 #include "installation/runtime_environment.h"
 #include "ledger/bank_line_figures.h"
 #include "ledger/transfer_linking.h"
@@ -137,6 +138,12 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
 {
     const QString dir = folder.isEmpty() ? mode_database_folder(db_name) : folder;
     const QString db_path = QDir(dir).filePath(db_name);
+    // Another start may be putting this very file in place, or removing what a killed copy left
+    // beside it: the opening waits its turn. A file elsewhere (a copy the developer tools make)
+    // is no start's books.
+    std::optional<IntakeTurn> turn;
+    if (lies_in_folder(db_path, get_product_data_dir()))
+        turn.emplace();
     if (!private_files::make_folder(dir))
         throw DatabaseOpenError(db_path, QStringLiteral("the folder could not be created"), true);
     // An interrupted restore or copy leaves whole copies of the books beside the file.

@@ -175,16 +175,14 @@ DemoProtectionResult protect_demo_database()
         make_writable(protected_path);
     // A sample the checks refuse is passed over for the next; with none left the file stays as it
     // is, and the opening makes a new demo database.
-    for (const QString& original : originals) {
-        const IncomingBook incoming = take_in_book_file(original, protected_path, ReplacedBook::MovedAside);
-        if (incoming.placed) {
-            console::print(QStringLiteral("✓ Protected demo database restored from bundle"));
-            return {true, QStringLiteral("Demo database protected")};
-        }
-        if (!incoming.error.isEmpty()) {
-            console::print(QStringLiteral("Error protecting demo database: ") + incoming.error);
-            return {false, QStringLiteral("Error: ") + incoming.error};
-        }
+    const BookSearch search = take_in_first_book_file(originals, protected_path, ReplacedBook::MovedAside);
+    if (!search.taken.isEmpty()) {
+        console::print(QStringLiteral("✓ Protected demo database restored from bundle"));
+        return {true, QStringLiteral("Demo database protected")};
+    }
+    if (!search.error.isEmpty()) {
+        console::print(QStringLiteral("Error protecting demo database: ") + search.error);
+        return {false, QStringLiteral("Error: ") + search.error};
     }
     return {true, QStringLiteral("Every original demo database found was refused")};
 }

@@ -6,12 +6,14 @@
 #include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
 #include "installation/incoming_books.h"
+#include "installation/intake_turn.h"
 #include "installation/runtime_environment.h"
 #include "storage/database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <optional>
 
@@ -26,7 +28,7 @@ std::optional<PortableDeployStatus>& status_storage()
     return status;
 }
 
-bool same_folder(const QString& a, const QString& b) { return normalised_path(a) == normalised_path(b); }
+bool same_path(const QString& a, const QString& b) { return normalised_path(a) == normalised_path(b); }
 
 bool is_file_of_size(const QString& path, qint64 min_size)
 {
@@ -51,8 +53,9 @@ QString first_of_size(const QStringList& candidates, qint64 min_size)
 
 struct TemplateSource {
     QString path;
-    // A portable copy hands over the templates beside its executable.
-    bool from_executable_dir = false;
+    // The template beside the executable handed over once this source is taken (a portable copy
+    // leaves its templates to the data folder); empty for none.
+    QString handed_over;
 };
 
 // The templates of that name beside the executable and in the bundle folder, in the order they
@@ -64,53 +67,71 @@ QVector<TemplateSource> find_templates(const QString& name, bool executable_dir_
         return {};
     const QString beside_executable = QDir(environment.executable_dir).filePath(name);
     const QString in_bundle = QDir(environment.bundle_dir).filePath(name);
-    const bool bundle_is_executable_dir = same_folder(environment.bundle_dir, environment.executable_dir);
-    const QVector<TemplateSource> order =
-        executable_dir_first
-            ? QVector<TemplateSource>{{beside_executable, true}, {in_bundle, bundle_is_executable_dir}}
-            : QVector<TemplateSource>{{in_bundle, bundle_is_executable_dir}, {beside_executable, true}};
+    const bool bundle_is_executable_dir = same_path(environment.bundle_dir, environment.executable_dir);
+    const TemplateSource executable_template{beside_executable, beside_executable};
+    const TemplateSource bundle_template{in_bundle, bundle_is_executable_dir ? in_bundle : QString()};
+    const QVector<TemplateSource> order = executable_dir_first
+                                              ? QVector<TemplateSource>{executable_template, bundle_template}
+                                              : QVector<TemplateSource>{bundle_template, executable_template};
     QVector<TemplateSource> found;
     for (const TemplateSource& source : order) {
-        if (QFileInfo(source.path).isFile() && (found.isEmpty() || !same_folder(found.first().path, source.path)))
+        if (QFileInfo(source.path).isFile() && (found.isEmpty() || !same_path(found.first().path, source.path)))
             found.append(source);
     }
     return found;
 }
 
+// A live template smaller than a full book is a skeleton, which gives way to a saved default of
+// full size: those are tried before the first skeleton (and hand it over when taken), so the live
+// book is put in place once, from the file it is to be. Without a skeleton they come last when
+// `without_skeleton`, else not at all.
+QVector<TemplateSource> saved_defaults_before_skeletons(const QVector<TemplateSource>& sources,
+                                                        const QStringList& saved_defaults, bool without_skeleton)
+{
+    int skeleton = 0;
+    while (skeleton < sources.size() && is_file_of_size(sources.at(skeleton).path, kFullLiveTemplateBytes))
+        ++skeleton;
+    if (skeleton == sources.size() && !without_skeleton)
+        return sources;
+    const QString handed_over = skeleton < sources.size() ? sources.at(skeleton).handed_over : QString();
+    QVector<TemplateSource> ordered = sources.mid(0, skeleton);
+    for (const QString& saved : all_of_size(saved_defaults, kFullLiveTemplateBytes))
+        ordered.append({saved, handed_over});
+    return ordered + sources.mid(skeleton);
+}
+
 // An installed copy keeps its templates for the next user; a portable one leaves them in the
 // data folder only.
-void release_template(const TemplateSource& source)
+void release_template(const QString& handed_over)
 {
-    if (!source.from_executable_dir)
+    if (handed_over.isEmpty())
         return;
-    if (RuntimeEnvironment::current().is_installed_location(QFileInfo(source.path).absolutePath()))
+    if (RuntimeEnvironment::current().is_installed_location(QFileInfo(handed_over).absolutePath()))
         return;
-    QFile::remove(source.path);
+    QFile::remove(handed_over);
 }
 
 // The first of `sources` that passes the checks takes the place of `target` (the user's file goes
-// aside, never away); a refused one is left as it is and the next is tried. Returns the source
-// taken, or none, with `error` when a copy failed.
+// aside, never away); a refused one is left as it is and the next is tried.
 std::optional<TemplateSource> take_in_first(const QVector<TemplateSource>& sources, const QString& target,
-                                            QString* error)
+                                            QString* error, const BeforePlacing& before_placing = {})
 {
-    for (const TemplateSource& source : sources) {
-        const IncomingBook incoming = take_in_book_file(source.path, target, ReplacedBook::MovedAside);
-        if (incoming.placed)
-            return source;
-        if (!incoming.error.isEmpty()) {
-            *error = incoming.error;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    QStringList paths;
+    for (const TemplateSource& source : sources)
+        paths.append(source.path);
+    const BookSearch search = take_in_first_book_file(paths, target, ReplacedBook::MovedAside, before_placing);
+    *error = search.error;
+    if (search.taken.isEmpty())
+        return std::nullopt;
+    return sources.at(paths.indexOf(search.taken));
 }
 
 void deploy_one(const QString& target, const QString& template_name, const QString& originals_dir,
                 bool* had_existing, bool* deployed)
 {
+    const QString original = QDir(originals_dir).filePath(template_name);
     // A start killed while it kept its copy of the template left a whole copy behind.
-    remove_unfinished_copies(QDir(originals_dir).filePath(template_name));
+    remove_unfinished_copies(original);
     const DatabaseFileCheck check = check_database_file(target, QStringLiteral("chart_of_accounts"));
     if (check.state == DatabaseFileCheck::State::Ready && check.row_count >= kMinimumChartAccounts) {
         *had_existing = true;
@@ -120,27 +141,31 @@ void deploy_one(const QString& target, const QString& template_name, const QStri
         return;
 
     QVector<TemplateSource> sources = find_templates(template_name, true);
-    const QString original = QDir(originals_dir).filePath(template_name);
     if (QFileInfo(original).isFile())
-        sources.append({original, false});
+        sources.append({original, QString()});
+    if (template_name == kLiveTemplate) {
+        const QDir product(get_product_root_dir());
+        sources = saved_defaults_before_skeletons(
+            sources, {product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
+            false);
+    }
+    QHash<QString, QString> handed_over;
+    for (const TemplateSource& source : sources)
+        handed_over.insert(source.path, source.handed_over);
+    // The copy kept for later runs and the template handed over come before the books are put in
+    // place: a start cut short before then finds them missing and takes them in again (from
+    // OriginalDBs once the template is gone), one cut short after has nothing left to do.
+    const auto keep_and_hand_over = [&](const QString& source, const QString& staged) {
+        if (!same_path(source, original))
+            copy_database_file(staged, original);
+        release_template(handed_over.value(source));
+    };
     QString error;
-    const std::optional<TemplateSource> source = take_in_first(sources, target, &error);
-    if (!source) {
+    if (!take_in_first(sources, target, &error, keep_and_hand_over)) {
         if (!error.isEmpty())
             console::print(QStringLiteral("ERROR: Could not deploy ") + template_name + QStringLiteral(": ") + error);
         return;
     }
-    if (template_name == kLiveTemplate && QFileInfo(target).size() < kFullLiveTemplateBytes) {
-        const QDir product(get_product_root_dir());
-        for (const QString& saved :
-             all_of_size({product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
-                         kFullLiveTemplateBytes)) {
-            if (take_in_book_file(saved, target, ReplacedBook::Overwritten).placed)
-                break;
-        }
-    }
-    copy_database_file(target, original);
-    release_template(*source);
     *deployed = true;
 }
 
@@ -157,9 +182,16 @@ void deploy_portable_dbs()
         private_files::make_folder(root.filePath(QString::fromLatin1(folder)));
     const QString originals_dir = root.filePath(QStringLiteral("OriginalDBs"));
 
+    const IntakeTurn turn;
     PortableDeployStatus status;
     deploy_one(_get_demo_db_path(), kDemoTemplate, originals_dir, &status.had_existing_demo, &status.deployed_demo);
     deploy_one(_get_live_db_path(), kLiveTemplate, originals_dir, &status.had_existing_live, &status.deployed_live);
+    // What a start found after waiting for another is what that one put in place, or found and
+    // tells of itself.
+    if (turn.waited()) {
+        status.had_existing_demo = false;
+        status.had_existing_live = false;
+    }
     status_storage() = status;
 }
 
@@ -214,21 +246,12 @@ void prepare_packaged_database_file(const QString& db_path, const QString& db_na
     const bool live = !is_demo_database_path(db_name);
     const QString name = live ? kLiveTemplate : kDemoTemplate;
     QVector<TemplateSource> sources = find_templates(name, false);
-    if (live) {
-        // A skeleton gives way to a saved default of full size.
-        QVector<TemplateSource> full;
-        QVector<TemplateSource> skeletons;
-        for (const TemplateSource& source : sources)
-            (is_file_of_size(source.path, kFullLiveTemplateBytes) ? full : skeletons).append(source);
-        const QString saved = QDir(get_product_root_dir()).filePath(kLiveTemplate);
-        if (is_file_of_size(saved, kFullLiveTemplateBytes))
-            full.append({saved, false});
-        sources = full + skeletons;
-    }
+    if (live)
+        sources = saved_defaults_before_skeletons(sources, {QDir(get_product_root_dir()).filePath(kLiveTemplate)}, true);
     QString error;
     const std::optional<TemplateSource> source = take_in_first(sources, db_path, &error);
     if (source)
-        release_template(*source);
+        release_template(source->handed_over);
     else if (!error.isEmpty())
         console::print(QStringLiteral("ERROR: Could not copy ") + name + QStringLiteral(" template: ") + error);
 }

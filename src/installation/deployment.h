@@ -17,7 +17,11 @@ struct PortableDeployStatus {
     bool deployed_live = false;
 };
 
-// Does nothing outside the packaged build.
+// Does nothing outside the packaged build. Each database is put in place once, from the file it
+// is to be, after its copy was kept in OriginalDBs and the template handed over, so a start cut
+// short at any step leaves the next to take it in whole. The deployment takes its turn at the
+// data folder (IntakeTurn): a start that waited for another's reports no existing data, since
+// what it finds is what that start put in place or tells of itself.
 void deploy_portable_dbs();
 // Absent until a deployment has run in the packaged build.
 std::optional<PortableDeployStatus> get_portable_deploy_status();

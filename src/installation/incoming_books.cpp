@@ -5,6 +5,7 @@
 #include "installation/database_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -45,23 +46,34 @@ void record_refusal(const RefusedBookFile& refused)
 
 }  // namespace
 
-IncomingBook take_in_book_file(const QString& source, const QString& target, ReplacedBook replaced)
+IncomingBook take_in_book_file(const QString& source, const QString& target, ReplacedBook replaced,
+                               const BeforePlacing& before_placing)
 {
     IncomingBook incoming;
     if (!QFileInfo(source).isFile()) {
         incoming.error = QStringLiteral("source file not found: ") + source;
         return incoming;
     }
+    // A file it cannot read says nothing of the next candidate: it is named and passed over.
+    QFile readable(source);
+    if (!readable.open(QIODevice::ReadOnly)) {
+        incoming.refusal = QStringLiteral("it cannot be read (") + readable.errorString() + QLatin1Char(')');
+        record_refusal({source, target, incoming.refusal, QString()});
+        return incoming;
+    }
+    readable.close();
     const StagedCopy copy = BackupRestoreService::stage_restore_copy(source, target, true);
     if (!copy.reason.isEmpty()) {
         incoming.refusal = copy.reason;
-        record_refusal({source, target, copy.reason});
+        record_refusal({source, target, copy.reason, QString()});
         return incoming;
     }
     if (copy.path.isEmpty()) {
         incoming.error = copy.error;
         return incoming;
     }
+    if (before_placing)
+        before_placing(source, copy.path);
     QString moved;
     const bool move_aside = QFileInfo::exists(target) &&
                             (replaced == ReplacedBook::MovedAside ||
@@ -84,6 +96,30 @@ IncomingBook take_in_book_file(const QString& source, const QString& target, Rep
     }
     incoming.placed = true;
     return incoming;
+}
+
+BookSearch take_in_first_book_file(const QStringList& candidates, const QString& target, ReplacedBook replaced,
+                                   const BeforePlacing& before_placing)
+{
+    BookSearch search;
+    for (const QString& candidate : candidates) {
+        const IncomingBook incoming = take_in_book_file(candidate, target, replaced, before_placing);
+        if (incoming.placed) {
+            search.taken = candidate;
+            break;
+        }
+        if (!incoming.error.isEmpty())
+            search.error = incoming.error;
+    }
+    if (!search.taken.isEmpty()) {
+        // Those refused on the way to it, in this search or an earlier one of the start.
+        QMutexLocker lock(&refusals_lock);
+        for (RefusedBookFile& refused : untold_refusals()) {
+            if (refused.target == target && refused.taken.isEmpty())
+                refused.taken = search.taken;
+        }
+    }
+    return search;
 }
 
 QVector<RefusedBookFile> take_untold_book_refusals()

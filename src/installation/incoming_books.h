@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 // The one way a file from outside becomes the books of a mode: a template put in place by a
 // packaged copy's first run or opening, the shipped sample the demo safeguard puts back, the demo
@@ -31,17 +34,39 @@ struct IncomingBook {
     QString error;
 };
 
+// What must be done once a file passed the checks and before its copy `staged` takes the
+// target's place, so that a start cut short after the books are in place has nothing left to do.
+using BeforePlacing = std::function<void(const QString& source, const QString& staged)>;
+
 // Stages a copy of `source` beside `target` (its bytes only: SQLite never opens the source),
 // checks it as BackupRestoreService::stage_restore_copy does with its copy checked, and renames it
 // into place when it passes. A refusal is told on the console and kept for the start-up to tell
-// (take_untold_book_refusals); the target then stays as it was.
-IncomingBook take_in_book_file(const QString& source, const QString& target, ReplacedBook replaced);
+// (take_untold_book_refusals); the target then stays as it was. A file that cannot be read is
+// refused so, with the system's words.
+IncomingBook take_in_book_file(const QString& source, const QString& target, ReplacedBook replaced,
+                               const BeforePlacing& before_placing = {});
 
-// A file the checks refused, with the book it was to become and why.
+// The candidate that became the books, or none.
+struct BookSearch {
+    QString taken;
+    // The last copy or placing that failed for another reason than a refusal.
+    QString error;
+};
+
+// Takes in the first of `candidates` that passes, in order: a refused one, or one whose copy
+// failed, gives way to the next. The refusals of this target not yet told then name the file
+// taken in their place.
+BookSearch take_in_first_book_file(const QStringList& candidates, const QString& target, ReplacedBook replaced,
+                                   const BeforePlacing& before_placing = {});
+
+// A file the checks refused, with the book it was to become, why, and what became the book
+// instead.
 struct RefusedBookFile {
     QString source;
     QString target;
     QString reason;
+    // The file taken in its place; empty when none was.
+    QString taken;
 };
 
 // The refusals nobody has been told of yet; each file refused for one reason is told once a run,

@@ -18,12 +18,8 @@ bool RuntimeEnvironment::is_installed_location(const QString& folder) const
 {
     if (folder.isEmpty())
         return false;
-    const QString path = normalised_path(folder);
     for (const QString& prefix : installed_prefixes) {
-        if (prefix.isEmpty())
-            continue;
-        const QString base = normalised_path(prefix);
-        if (path == base || path.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))
+        if (lies_in_folder(folder, prefix))
             return true;
     }
 #if !defined(Q_OS_WIN)

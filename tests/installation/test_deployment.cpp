@@ -1,9 +1,12 @@
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "core/durable_files.h"
 #include "installation/deployment.h"
+#include "installation/intake_turn.h"
 #include "installation/runtime_environment.h"
 #include "storage/sqlite_connection.h"
 
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
 
@@ -18,6 +21,9 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+#include <unistd.h>
+
 using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
@@ -25,6 +31,7 @@ using testing_support::count_rows;
 using testing_support::database_label;
 using testing_support::make_backup_database;
 using testing_support::make_chart_database;
+using testing_support::unfinished_copies;
 
 namespace {
 
@@ -222,6 +229,114 @@ TEST_F(DeploymentTest, ASmallLiveTemplateGivesWayToASavedDefault)
     EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("saved default"));
     EXPECT_GE(QFileInfo(layout.live_db()).size(), kFullLiveTemplateBytes);
     EXPECT_EQ(database_label(original("bookkeeping_live_default.db")), QStringLiteral("saved default"));
+}
+
+// Kills its own process at one of the file layer's calls, before or after making it: each call
+// is a step of putting a file in place (the staged copy written to disk, renamed over the target,
+// the folder written), and the steps between two calls (a copy staged and checked, a template
+// handed over) are what a kill at the next call finds done.
+class KillingFileLayer : public durable_files::FileLayer {
+public:
+    KillingFileLayer(int kill_at, bool after) : kill_at_(kill_at), after_(after) {}
+    bool sync_file(const QString& path, QString* error) override
+    {
+        return step([&] { return FileLayer::sync_file(path, error); });
+    }
+    bool rename_over(const QString& from, const QString& to, QString* error) override
+    {
+        return step([&] { return FileLayer::rename_over(from, to, error); });
+    }
+    bool sync_folder(const QString& path, QString* error) override
+    {
+        return step([&] { return FileLayer::sync_folder(path, error); });
+    }
+
+private:
+    bool step(const std::function<bool()>& call)
+    {
+        const bool here = ++calls_ == kill_at_;
+        if (here && !after_)
+            ::kill(::getpid(), SIGKILL);
+        const bool done = call();
+        if (here)
+            ::kill(::getpid(), SIGKILL);
+        return done;
+    }
+
+    int kill_at_;
+    bool after_;
+    int calls_ = 0;
+};
+
+// A first start in a process of its own, killed at a step of its intake: the arguments are the
+// packaged layout's folder, the file layer call to kill at, and "after" to kill once it is made.
+const testing_support::ChildProcessEntry killed_first_start(
+    "first start killed at a step", [](const QStringList& arguments) {
+        RuntimeEnvironment::set_current(testing_support::packaged_environment_at(arguments.value(0)));
+        KillingFileLayer layer(arguments.value(1).toInt(), arguments.value(2) == QLatin1String("after"));
+        const durable_files::FileLayerScope installed(layer);
+        deploy_portable_dbs();
+        return 0;
+    });
+
+// A portable copy's first start with a small live template beside it and the saved books of full
+// size in the data folder, killed at every step of its intake (staging and checking a copy,
+// writing it to disk, renaming it into place, keeping the copy in OriginalDBs, handing the
+// template over): the next start ends with the saved books as the live database, never the small
+// template taken for existing data, and with everything the first start was to do done once.
+TEST(FirstStartKilledTest, TheNextStartEndsWithTheSavedBooksWhereverTheFirstWasKilled)
+{
+    // Made once, copied into each layout.
+    QTemporaryDir made;
+    const QString demo_made = made.filePath(QStringLiteral("demo.db"));
+    const QString small_made = made.filePath(QStringLiteral("small.db"));
+    const QString saved_made = made.filePath(QStringLiteral("saved.db"));
+    make_backup_database(demo_made, 60, QStringLiteral("demo template"));
+    make_backup_database(small_made, 12, QStringLiteral("small template"));
+    make_backup_database(saved_made, 40, QStringLiteral("saved books"), true, kFullLiveTemplateBytes);
+    int killed = 0;
+    bool finished = false;
+    for (int call = 1; !finished; ++call) {
+        for (const bool after : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("killed %1 file layer call %2").arg(after ? "after" : "at").arg(call).toStdString());
+            PackagedLayout layout;
+            const QString demo_template = layout.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db");
+            const QString live_template = layout.exe_dir() + QStringLiteral("/bookkeeping_live_default.db");
+            const QString originals = layout.data_dir() + QStringLiteral("/OriginalDBs/");
+            ASSERT_TRUE(QFile::copy(demo_made, demo_template));
+            ASSERT_TRUE(QFile::copy(small_made, live_template));
+            const QString product = layout.app_data_dir() + QStringLiteral("/Corvella");
+            ASSERT_TRUE(QDir().mkpath(product));
+            ASSERT_TRUE(QFile::copy(saved_made, product + QStringLiteral("/bookkeeping_live_default.db")));
+
+            QProcess first_start;
+            testing_support::start_child_process(first_start, "first start killed at a step",
+                                                 {layout.root(), QString::number(call),
+                                                  after ? QStringLiteral("after") : QStringLiteral("at")});
+            ASSERT_TRUE(testing_support::wait_for_child_end(first_start)) << first_start.readAll().toStdString();
+            if (first_start.exitStatus() == QProcess::NormalExit) {
+                ASSERT_EQ(first_start.exitCode(), 0) << first_start.readAll().toStdString();
+                finished = true;
+                break;
+            }
+            ++killed;
+
+            deploy_portable_dbs();
+
+            EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("saved books"));
+            EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("demo template"));
+            EXPECT_EQ(database_label(originals + QStringLiteral("bookkeeping_live_default.db")),
+                      QStringLiteral("saved books"));
+            EXPECT_EQ(database_label(originals + QStringLiteral("bookkeeping_demo_default.db")),
+                      QStringLiteral("demo template"));
+            EXPECT_FALSE(QFileInfo::exists(demo_template));
+            EXPECT_FALSE(QFileInfo::exists(live_template));
+            EXPECT_TRUE(unfinished_copies(layout.root()).isEmpty()) << unfinished_copies(layout.root()).join(' ').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(intake_lock_path()));
+        }
+    }
+    // Each database's intake puts two files in place, of three calls each.
+    EXPECT_GE(killed, 24);
 }
 
 TEST_F(DeploymentTest, WithoutAnyTemplateNothingIsDeployedAndTheUsersFileStays)

@@ -8,7 +8,6 @@
 #include "support/packaged_layout.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +22,7 @@ using testing_support::database_label;
 using testing_support::make_backup_database;
 using testing_support::make_sample_book;
 using testing_support::read_file;
+using testing_support::unfinished_copies;
 
 namespace {
 
@@ -127,15 +127,6 @@ RefusedBookFile the_one_refusal()
     const QVector<RefusedBookFile> refusals = take_untold_book_refusals();
     EXPECT_EQ(refusals.size(), 1);
     return refusals.value(0);
-}
-
-QStringList unfinished_copies(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
 }
 
 bool holds_object(const QString& path, const QString& name)

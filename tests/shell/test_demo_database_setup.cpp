@@ -391,9 +391,9 @@ TEST(DemoDatabaseSetup, TheCountsADemoBookCarriesAreMadeAnewSoTheNextWriteIsCoun
     }
 }
 
-// The start-up tells the user, in words of its own, which file was refused and why, and what
-// fills the demo database however the program was started: not the restore's answer, which asks
-// for another backup.
+// The start-up tells the user, in words of its own, which file was refused and why, that no other
+// was taken in its place, and what fills the demo database however the program was started: not
+// the restore's answer, which asks for another backup.
 TEST(DemoDatabaseSetup, TheStartUpSaysWhyTheDemoBookWasRefusedAndWhatFillsTheDemoDatabase)
 {
     testing_support::ScopedDataHome home;
@@ -410,10 +410,10 @@ TEST(DemoDatabaseSetup, TheStartUpSaysWhyTheDemoBookWasRefusedAndWhatFillsTheDem
     EXPECT_EQ(ui.calls().first().text,
               book + QStringLiteral(" was not used for the demo database ") + home.demo_db_path() +
                   QStringLiteral(", because it holds database objects this program does not make, which could change "
-                                 "the books unseen: view \"open_invoices\".\n\nThe file has been left as it is. The "
-                                 "demo database took the next sample found instead or, with none, starts without a "
-                                 "sample company.\n\nTo put a sample company in the demo database, open Admin, tab "
-                                 "\"Reset Demo\", and click \"Reset Demo to Default\"."));
+                                 "the books unseen: view \"open_invoices\".\n\nThe file has been left as it is. No "
+                                 "other sample passed in its place, so demo mode starts without a sample company.\n\n"
+                                 "To put a sample company in the demo database, open Admin, tab \"Reset Demo\", and "
+                                 "click \"Reset Demo to Default\"."));
     EXPECT_EQ(bank_line_count(*db), 0);
 }
 

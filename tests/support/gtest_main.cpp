@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "net/network_policy.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     network_policy::set_loopback_only(true);
 
     QApplication app(argc, argv);
+    // A part of a test started in a process of its own runs instead of the tests.
+    if (const std::optional<int> code = testing_support::run_child_process_entry(QCoreApplication::arguments().mid(1)))
+        return *code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

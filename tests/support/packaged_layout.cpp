@@ -15,9 +15,9 @@
 
 namespace testing_support {
 
-PackagedLayout::PackagedLayout(bool separate_bundle) : saved_(RuntimeEnvironment::current())
+RuntimeEnvironment packaged_environment_at(const QString& root_path, bool separate_bundle)
 {
-    QDir root(dir_.path());
+    QDir root(root_path);
     root.mkpath(QStringLiteral("exe"));
     root.mkpath(QStringLiteral("appdata"));
     if (separate_bundle)
@@ -27,7 +27,12 @@ PackagedLayout::PackagedLayout(bool separate_bundle) : saved_(RuntimeEnvironment
     environment.executable_dir = root.filePath(QStringLiteral("exe"));
     environment.bundle_dir = separate_bundle ? root.filePath(QStringLiteral("bundle")) : environment.executable_dir;
     environment.app_data_dir = root.filePath(QStringLiteral("appdata"));
-    RuntimeEnvironment::set_current(environment);
+    return environment;
+}
+
+PackagedLayout::PackagedLayout(bool separate_bundle) : saved_(RuntimeEnvironment::current())
+{
+    RuntimeEnvironment::set_current(packaged_environment_at(dir_.path(), separate_bundle));
 }
 
 PackagedLayout::~PackagedLayout()
@@ -231,6 +236,15 @@ FixedClock::FixedClock(const QDateTime& now)
 }
 
 FixedClock::~FixedClock() { app_clock::set_now_function({}); }
+
+QStringList unfinished_copies(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
 
 void write_file(const QString& path, const QByteArray& content)
 {

@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+// The runtime environment of a packaged copy laid out in `root` as PackagedLayout lays it out
+// (the folders are made when missing): for a process of a test's own that works on the layout
+// its test made.
+RuntimeEnvironment packaged_environment_at(const QString& root, bool separate_bundle = false);
+
 // A packaged copy of the program in a temporary folder: "exe" (the executable's folder),
 // "bundle" (the same folder unless a separate one is asked for) and "appdata" (the per-user
 // application-data folder). The previous runtime environment comes back at the end.
@@ -82,6 +87,10 @@ public:
     explicit FixedClock(const QDateTime& now);
     ~FixedClock();
 };
+
+// The copies a copy of the books writes before putting them in place ("*.part", with their
+// journals and logs) anywhere below `folder`: a finished intake leaves none.
+QStringList unfinished_copies(const QString& folder);
 
 // Writes a plain file (for "not a database" cases).
 void write_file(const QString& path, const QByteArray& content);

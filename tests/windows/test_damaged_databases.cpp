@@ -3,13 +3,13 @@
 #include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
+#include "support/restricted_access.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/main_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,9 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
@@ -46,51 +43,6 @@ QByteArray random_bytes(int size)
         byte = static_cast<char>(random.bounded(256));
     return bytes;
 }
-
-// A folder or file the running user cannot use while this lives: its mode is `mode` until it
-// goes back to `restored` (by default a folder that cannot be written). Root reads and writes
-// anywhere, so under root the data home is handed to "nobody" and the process takes that
-// identity for the scope.
-class UnwritableFolder {
-public:
-    UnwritableFolder(const QString& data_home, const QString& folder, mode_t mode = 0500, mode_t restored = 0700)
-        : data_home_(data_home), folder_(folder), restored_(restored)
-    {
-        if (::geteuid() == 0)
-            change_owner(kNobody);
-        ::chmod(QFile::encodeName(folder_).constData(), mode);
-        if (::geteuid() == 0)
-            dropped_ = ::seteuid(kNobody) == 0;
-    }
-    ~UnwritableFolder()
-    {
-        if (dropped_ && ::seteuid(0) == 0)
-            change_owner(0);
-        ::chmod(QFile::encodeName(folder_).constData(), restored_);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-
-    void change_owner(uid_t owner)
-    {
-        const auto chown_one = [owner](const QString& path) {
-            (void)::lchown(QFile::encodeName(path).constData(), owner, static_cast<gid_t>(-1));
-        };
-        chown_one(data_home_);
-        QDirIterator it(data_home_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            chown_one(it.next());
-    }
-
-    QString data_home_;
-    QString folder_;
-    mode_t restored_;
-    bool dropped_ = false;
-};
 
 // A damaged root page is found by the check at opening; a damaged page in the middle of a table
 // by the first read that reaches it.
@@ -249,9 +201,10 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
 
         std::unique_ptr<MainWindow> window;
         {
-            std::unique_ptr<UnwritableFolder> unwritable;
+            std::unique_ptr<testing_support::RestrictedPath> unwritable;
             if (c.damage == Damage::UnwritableFolder)
-                unwritable = std::make_unique<UnwritableFolder>(files.home.path(), QFileInfo(files.damaged).absolutePath());
+                unwritable = std::make_unique<testing_support::RestrictedPath>(files.home.path(),
+                                                                               QFileInfo(files.damaged).absolutePath());
             EXPECT_NO_THROW(window = open_window());
         }
         ASSERT_TRUE(window);
@@ -388,7 +341,7 @@ TEST_F(DamagedDatabaseTest, WhenNeitherModeOpensTheStartFailsNamingTheLastFileTr
     DamagedHome files(QStringLiteral("live"), QStringLiteral("live"), Damage::RandomBytes);
     ScriptedUserInteraction ui;
     ui.answer_yes();
-    UnwritableFolder unwritable(files.home.path(), QFileInfo(files.home.demo_db_path()).absolutePath());
+    testing_support::RestrictedPath unwritable(files.home.path(), QFileInfo(files.home.demo_db_path()).absolutePath());
     try {
         open_window();
         ADD_FAILURE() << "the window opened";
@@ -456,7 +409,7 @@ TEST_F(DamagedDatabaseTest, ADemoBookThatCannotBeReadIsNamedAndNeverReplaced)
 
     std::unique_ptr<MainWindow> window;
     {
-        UnwritableFolder unreadable(home.path(), home.demo_db_path(), 0000, 0600);
+        testing_support::RestrictedPath unreadable(home.path(), home.demo_db_path(), 0000, 0600);
         window = open_window();
     }
 

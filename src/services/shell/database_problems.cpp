@@ -45,13 +45,17 @@ QString refused_book_text(const RefusedBookFile& refused)
                                   "is. ")
                        .arg(QDir::toNativeSeparators(refused.source), demo ? QStringLiteral("demo") : QStringLiteral("live"),
                             QDir::toNativeSeparators(refused.target), refused.reason);
+    if (!refused.taken.isEmpty())
+        return text + QStringLiteral("The %1 database took %2 in its place.")
+                          .arg(demo ? QStringLiteral("demo") : QStringLiteral("live"),
+                               QDir::toNativeSeparators(refused.taken));
     if (demo)
-        return text + QStringLiteral("The demo database took the next sample found instead or, with none, starts "
-                                     "without a sample company.\n\n") +
+        return text + QStringLiteral("No other sample passed in its place, so demo mode starts without a sample "
+                                     "company.\n\n") +
                demo_fill_advice();
-    return text + QStringLiteral("The live database took the next template found instead or, with none, opens as it "
-                                 "was (a new one starts with the default chart of accounts).\n\nTo put your own "
-                                 "books in it, restore a backup in Settings, tab \"Backup/Restore\".");
+    return text + QStringLiteral("No other template passed in its place, so the live database opens as it was (a new "
+                                 "one starts with the default chart of accounts).\n\nTo put your own books in it, "
+                                 "restore a backup in Settings, tab \"Backup/Restore\".");
 }
 
 QString damaged_in_use_text(const QString& db_path, const QString& reason)

@@ -27,8 +27,8 @@ QString demo_replaced_text(const ReplacedDatabase& replaced);
 QString demo_fill_advice();
 
 // The notice after a file was refused on its way to becoming a mode's books: it names the file,
-// the books and the reason, says the file was left as it is and what the program did instead,
-// and what to do. Titled by the mode of the books it was to become.
+// the books and the reason, says the file was left as it is and which file was taken in its place
+// (or that none was, what the program does instead and what to do). Titled by the mode of the books it was to become.
 QString refused_book_title(const RefusedBookFile& refused);
 QString refused_book_text(const RefusedBookFile& refused);
 

@@ -7,6 +7,7 @@
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
 #include "installation/incoming_books.h"
+#include "installation/intake_turn.h"
 #include "services/shell/database_problems.h"
 #include "storage/database.h"
 
@@ -20,6 +21,17 @@ void set_error(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// A portable copy hands over a source beside its executable once it was taken; an installed one
+// keeps it.
+void hand_over_source(const QString& source, const RuntimeEnvironment& environment)
+{
+    const QString executable_dir = environment.executable_dir;
+    if (!executable_dir.isEmpty() &&
+        normalised_path(QFileInfo(source).absolutePath()) == normalised_path(executable_dir) &&
+        !environment.is_installed_location(executable_dir))
+        QFile::remove(source);
 }
 
 }  // namespace
@@ -62,11 +74,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
         set_error(error, incoming.refusal.isEmpty() ? incoming.error : incoming.refusal);
         return false;
     }
-    const QString executable_dir = environment.executable_dir;
-    if (!executable_dir.isEmpty() &&
-        normalised_path(QFileInfo(source).absolutePath()) == normalised_path(executable_dir) &&
-        !environment.is_installed_location(executable_dir))
-        QFile::remove(source);
+    hand_over_source(source, environment);
     return true;
 }
 
@@ -76,6 +84,9 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
+    // The look for data and the fill are one turn: another start waiting meanwhile finds the
+    // demo database filled, and leaves it.
+    const IntakeTurn turn;
     // The file is judged as the opening leaves it: a journal a killed write left is played back,
     // a damaged file is moved aside with a notice, and one that cannot be read at all is refused
     // (the start-up names it and asks), never replaced.
@@ -103,18 +114,13 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     demo->close();
     demo.reset();
     const QString target = QDir(folder).filePath(db_name);
-    bool filled = false;
     // A demo book the checks refuse is told of by the start-up; the next one found is tried.
-    for (const QString& source : sources) {
-        QString error;
-        bool refused = false;
-        filled = fill_demo_database(target, source, environment, &error, &refused);
-        if (filled)
-            break;
-        if (!refused)
-            console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
-    }
-    if (!filled)
+    const BookSearch search = take_in_first_book_file(sources, target, ReplacedBook::MovedAsideWhenItHoldsEntries);
+    if (!search.taken.isEmpty())
+        hand_over_source(search.taken, environment);
+    else if (!search.error.isEmpty())
+        console::print(QStringLiteral("ERROR: Could not load demo database: ") + search.error);
+    if (search.taken.isEmpty())
         console::print(QStringLiteral("WARNING: No demo book could be used, so demo mode starts without a sample "
                                       "company. ") +
                        database_problems::demo_fill_advice());
