@@ -1,11 +1,11 @@
 // A bank line's link to a transfer is followed only to the line's own transfer: the journal it
-// names is of the line's day, its figure on the line's bank is the line's amount (to the penny in
-// pounds, at the day's rate a penny either way in another currency, or through the other line of
-// the transfer written with it), and no other such line of that bank and side names it. A
-// restore, the demo fill and a demo dataset import take every other link away, and a deletion or
-// a move that meets one anyway goes alone, saying so and naming the journal it left. A dataset
-// saved before links has its transfers linked by its import, and nothing typed afterwards is
-// taken for an older transfer's line.
+// names is one a transfer wrote (never a manual journal) of the line's day, its figure on the
+// line's bank is the line's amount (to the penny in pounds, at the day's rate a penny either way
+// in another currency, or through the other line of the transfer written with it), and no other
+// such line of that bank and side names it. A restore, the demo fill and a demo dataset import
+// take every other link away, and a deletion or a move that meets one anyway goes alone, saying so
+// and naming the journal it left. A dataset saved before links has its transfers linked by its
+// import, and nothing typed afterwards is taken for an older transfer's line.
 #include "support/ledger_book.h"
 
 #include "installation/backup_restore.h"
