@@ -71,9 +71,10 @@ void add_settlements(DatabaseService& db, int receipts, int payments, int transf
                       "date('2025-01-01', '+' || (i % 365) || ' days'), printf('TRF-B%05d', i), printf('Transfer %d', i) "
                       "FROM n",
                {transfers});
-    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
-               "SELECT id, '5030', 25, 0 FROM journal_entries WHERE reference LIKE 'TRF-B%' UNION ALL "
-               "SELECT id, '5010', 0, 25 FROM journal_entries WHERE reference LIKE 'TRF-B%'");
+    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+               "SELECT id, '5030', 25, 0, 'Transfer received from Current' FROM journal_entries "
+               "WHERE reference LIKE 'TRF-B%' UNION ALL "
+               "SELECT id, '5010', 0, 25, 'Transfer to Dollars' FROM journal_entries WHERE reference LIKE 'TRF-B%'");
     // Linked to their journal, as a transfer is once the book has opened.
     db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code, "
                "transfer_journal_id) "

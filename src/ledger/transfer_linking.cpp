@@ -27,25 +27,37 @@ qint64 pennies(double amount) { return std::llround(amount * 100.0); }
 // What a journal posts on each chart code (trimmed), debit positive.
 using Figures = QHash<QString, double>;
 
+const QString kSendingText = QStringLiteral("Transfer to ");
+const QString kReceivingText = QStringLiteral("Transfer received from ");
+
 struct BankSides {
     QString sending;    // the bank code it credits
     QString receiving;  // the bank code it debits
 };
 
-// The journal's one bank code credited and one debited, as a transfer between two banks posts
-// them; none for any other shape. Every code of `figures` counts when `bank_codes` is null.
-std::optional<BankSides> bank_sides(const Figures& figures, const QSet<QString>* bank_codes)
+// Whether every one of `texts` begins with `text`; none is no transfer's line.
+bool all_begin_with(const QStringList& texts, const QString& text)
+{
+    return !texts.isEmpty() &&
+           std::all_of(texts.cbegin(), texts.cend(), [&text](const QString& line) { return line.startsWith(text); });
+}
+
+// The journal's one bank code credited and one debited, where it is a journal a transfer writes:
+// its lines there carry the texts a transfer writes on them. None for any other journal.
+std::optional<BankSides> transfer_sides(const NamedJournal& journal)
 {
     BankSides sides;
-    for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
-        if ((bank_codes && !bank_codes->contains(it.key())) || pennies(it.value()) == 0)
+    for (auto it = journal.bank_figures.cbegin(); it != journal.bank_figures.cend(); ++it) {
+        if (pennies(it.value()) == 0)
             continue;
         QString& side = it.value() < 0 ? sides.sending : sides.receiving;
         if (!side.isEmpty())
             return std::nullopt;
         side = it.key();
     }
-    if (sides.sending.isEmpty() || sides.receiving.isEmpty())
+    if (sides.sending.isEmpty() || sides.receiving.isEmpty() ||
+        !all_begin_with(journal.bank_texts.value(sides.sending), kSendingText) ||
+        !all_begin_with(journal.bank_texts.value(sides.receiving), kReceivingText))
         return std::nullopt;
     return sides;
 }
@@ -56,18 +68,6 @@ bool on_its_side(const std::optional<BankSides>& sides, const QString& code, dou
 {
     const qint64 size = pennies(amount);
     return sides && !code.isEmpty() && size != 0 && code == (size < 0 ? sides->sending : sides->receiving);
-}
-
-// The figures of the journals `journal_ids` (a SELECT of ids) names, by journal.
-QHash<qint64, Figures> figures_of(SqliteConnection& connection, const QString& journal_ids, const QVariantList& params)
-{
-    QHash<qint64, Figures> figures;
-    connection.query_each(QStringLiteral("SELECT journal_entry_id, trim(account_code), "
-                                         "SUM(IFNULL(debit, 0) - IFNULL(credit, 0)) FROM journal_entry_lines "
-                                         "WHERE journal_entry_id IN (") +
-                              journal_ids + QStringLiteral(") GROUP BY 1, 2"),
-                          params, [&figures](const RowView& row) { figures[row.integer(0)].insert(row.text(1), row.real(2)); });
-    return figures;
 }
 
 struct Account {
@@ -90,8 +90,7 @@ struct LineKind {
 
 struct Journal {
     qint64 id = 0;
-    // What it posts on each chart code, debit positive.
-    Figures figures;
+    NamedJournal named;
     int sending = -1;  // the kinds it takes its lines from
     int receiving = -1;
 };
@@ -129,18 +128,19 @@ int matching_kind(const Group& group, const QString& code, bool money_in, qint64
 // Pairs the group's lines with its journals: each journal finds the kind of money-out line and
 // the kind of money-in line its figures stand for, then takes the first lines of each not yet
 // taken, the journals in the order written. Appends a (line, journal) pair for every line linked.
-void pair_group(Group& group, const QSet<QString>& bank_codes, const QSet<QString>& foreign_codes, Links& links)
+void pair_group(Group& group, const QSet<QString>& foreign_codes, Links& links)
 {
     for (Journal& journal : group.journals) {
-        const std::optional<BankSides> sides = bank_sides(journal.figures, &bank_codes);
+        const std::optional<BankSides> sides = transfer_sides(journal.named);
         if (!sides)
             continue;
         // Between two foreign banks a transfer valued what arrived as what left less the charges,
         // each converted and rounded on its own.
         const qint64 slack = foreign_codes.contains(sides->sending) && foreign_codes.contains(sides->receiving) ? 1 : 0;
-        const int sending = matching_kind(group, sides->sending, false, -pennies(journal.figures.value(sides->sending)), 0);
+        const Figures& figures = journal.named.bank_figures;
+        const int sending = matching_kind(group, sides->sending, false, -pennies(figures.value(sides->sending)), 0);
         const int receiving =
-            matching_kind(group, sides->receiving, true, pennies(journal.figures.value(sides->receiving)), slack);
+            matching_kind(group, sides->receiving, true, pennies(figures.value(sides->receiving)), slack);
         if (sending < 0 || receiving < 0 || group.kinds.at(sending).account == group.kinds.at(receiving).account)
             continue;
         journal.sending = sending;
@@ -201,13 +201,10 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
         return {};
 
     QHash<qint64, Account> accounts;
-    QSet<QString> bank_codes;
     db.query_each(QStringLiteral("SELECT id, IFNULL(trim(coa_code), ''), IFNULL(trim(currency), '') FROM bank_accounts"),
                   {}, [&](const RowView& row) {
                       const QString currency = row.text(2);
                       accounts.insert(row.integer(0), {row.text(1), currency.isEmpty() ? QStringLiteral("GBP") : currency});
-                      if (!row.text(1).isEmpty())
-                          bank_codes.insert(row.text(1));
                   });
 
     CurrencyConverter converter(db);
@@ -285,9 +282,10 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
                       journal_ids.append(journal.id);
                       groups[found.value()].journals.append(journal);
                   });
-    QHash<qint64, Figures> figures;
+    QHash<qint64, NamedJournal> named;
     if (!journal_ids.isEmpty())
-        figures = figures_of(db.connection(), QStringLiteral("SELECT value FROM json_each(?)"), {json_text(journal_ids)});
+        named = read_named_journals(db.connection(), QStringLiteral("SELECT value FROM json_each(?)"),
+                                    {json_text(journal_ids)});
 
     Links links;
     qint64 done = 0;
@@ -295,13 +293,13 @@ Links certain_links(DatabaseService& db, OpeningProgress* progress)
         if (!group.has_in || !group.has_out)
             continue;
         for (Journal& journal : group.journals)
-            journal.figures = figures.value(journal.id);
+            journal.named = named.value(journal.id);
         // Worked out only where a journal may take the lines.
         for (LineKind& kind : group.kinds) {
             const QString& currency = accounts.value(kind.account).currency;
             kind.home = std::llabs(posted_pennies(converter, kind.stored, currency, group.date));
         }
-        pair_group(group, bank_codes, foreign_codes, links);
+        pair_group(group, foreign_codes, links);
         step.advance(++done);
     }
     return links;
@@ -320,7 +318,7 @@ struct JudgedLinks {
 
 // The lines `lines_where` picks (a condition on bank_transactions as t) that carry a link, with
 // the verdict of the rule on each. `lines_where` must pick every line naming a journal it picks
-// one of, as the rule weighs them together. In four statements, and one per foreign currency.
+// one of, as the rule weighs them together. In two statements, and one per foreign currency.
 JudgedLinks judged_links(SqliteConnection& connection, const QString& lines_where, const QVariantList& params)
 {
     JudgedLinks judged;
@@ -346,21 +344,8 @@ JudgedLinks judged_links(SqliteConnection& connection, const QString& lines_wher
                           });
     if (judged.links.isEmpty())
         return judged;
-    QSet<QString> bank_codes;
-    connection.query_each(QStringLiteral("SELECT trim(coa_code) FROM bank_accounts WHERE trim(IFNULL(coa_code, '')) <> ''"),
-                          {}, [&bank_codes](const RowView& row) { bank_codes.insert(row.text(0)); });
-    QHash<qint64, NamedJournal> journals;
-    connection.query_each(
-        QStringLiteral("SELECT e.id, e.entry_date, trim(l.account_code), SUM(IFNULL(l.debit, 0) - IFNULL(l.credit, 0)) "
-                       "FROM journal_entries e LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                       "WHERE e.id IN (SELECT t.transfer_journal_id") +
-            picked + QStringLiteral(") GROUP BY 1, 3"),
-        params, [&](const RowView& row) {
-            NamedJournal& journal = journals[row.integer(0)];
-            journal.date = row.text(1);
-            if (!row.is_null(2) && bank_codes.contains(row.text(2)))
-                journal.bank_figures.insert(row.text(2), row.real(3));
-        });
+    const QHash<qint64, NamedJournal> journals =
+        read_named_journals(connection, QStringLiteral("SELECT t.transfer_journal_id") + picked, params);
     QVector<LinkedLine> lines;
     lines.reserve(judged.links.size());
     for (const CarriedLink& link : qAsConst(judged.links))
@@ -387,12 +372,39 @@ qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString
 
 bool figure_proves(qint64 figure, qint64 posted, qint64 slack) { return std::llabs(figure - posted) <= slack; }
 
+QString sending_line_text(const QString& receiving_bank) { return kSendingText + receiving_bank; }
+
+QString receiving_line_text(const QString& sending_bank) { return kReceivingText + sending_bank; }
+
+QHash<qint64, NamedJournal> read_named_journals(SqliteConnection& connection, const QString& journal_ids,
+                                                const QVariantList& params)
+{
+    QHash<qint64, NamedJournal> journals;
+    // The lines on the banks' codes alone; a journal without any is read all the same, as one there.
+    connection.query_each(
+        QStringLiteral("SELECT e.id, e.entry_date, trim(l.account_code), IFNULL(l.debit, 0) - IFNULL(l.credit, 0), "
+                       "IFNULL(l.description, '') FROM journal_entries e "
+                       "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id AND trim(l.account_code) IN "
+                       "(SELECT trim(coa_code) FROM bank_accounts WHERE trim(IFNULL(coa_code, '')) <> '') "
+                       "WHERE e.id IN (") +
+            journal_ids + QLatin1Char(')'),
+        params, [&journals](const RowView& row) {
+            NamedJournal& journal = journals[row.integer(0)];
+            journal.date = row.text(1);
+            if (row.is_null(2))
+                return;
+            journal.bank_figures[row.text(2)] += row.real(3);
+            journal.bank_texts[row.text(2)].append(row.text(4));
+        });
+    return journals;
+}
+
 namespace {
 
-// The journal is of the line's day and a transfer with the line's bank on the line's side.
+// The journal is of the line's day and one a transfer writes, with the line's bank on the line's side.
 bool on_the_lines_side(const NamedJournal& journal, const LinkedLine& line)
 {
-    return journal.date == line.date && on_its_side(bank_sides(journal.bank_figures, nullptr), line.code, line.amount);
+    return journal.date == line.date && on_its_side(transfer_sides(journal), line.code, line.amount);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 class CurrencyConverter;
@@ -17,8 +19,9 @@ namespace transfer_linking {
 
 // Links the transfer lines (no nominal code, or 5001) that carry no link, where the figures prove
 // the link: a money-out line, a money-in line of another bank account and a journal a transfer
-// wrote (its reference begins "TRF-"), all of the same day and exact description, the journal
-// carried by no line's link, crediting the first line's bank code and debiting the second's.
+// wrote (its reference begins "TRF-", and it is one by the rule below), all of the same day and
+// exact description, the journal carried by no line's link, crediting the first line's bank code
+// and debiting the second's.
 // Each of those two figures is its line's amount in the home currency at the day's rate, to the
 // penny (a penny either way for the receiving side when both banks are foreign, where the
 // transfer worked it out from the sending side's figures). Nothing else ties a line to a journal:
@@ -62,10 +65,20 @@ qint64 posted_pennies(CurrencyConverter& converter, double amount, const QString
 // figure for a line: the pass below and the orphan repair's both use it.
 bool figure_proves(qint64 figure, qint64 posted, qint64 slack);
 
+// The texts a transfer writes on its journal's lines on the two banks' chart codes, each ending
+// in the other bank's name. Nothing else a journal keeps tells one a transfer wrote from one typed
+// on the journals page (the system flag is 0 on both; a reference can be typed), and no other
+// writer puts them there; a copy of a transfer's journal made on that page keeps them, and is not
+// told apart.
+QString sending_line_text(const QString& receiving_bank);  // "Transfer to …"
+QString receiving_line_text(const QString& sending_bank);  // "Transfer received from …"
+
 // A line's link is trusted only where the journal it names is the line's own transfer:
-// - the journal is dated the line's day, and its figures are a transfer between two banks: they
-//   credit one bank account's chart code and debit another's, the line's own bank's being the one
-//   on the line's side (credited for money out, debited for money in);
+// - the journal is dated the line's day, and it is a journal a transfer writes: it credits one
+//   bank account's chart code and debits another's, its lines there reading as a transfer writes
+//   them (the texts above: every line on the code it credits, and every line on the one it debits),
+//   the line's own bank's being the one on the line's side (credited for money out, debited for
+//   money in); a manual journal of the same figures is not one;
 // - its figure there is the line's amount: to the penny on a home-currency bank; on a foreign one
 //   at the rate in effect on the line's day, a penny either way. The journal keeps the figures of
 //   the rate it was valued at, which a rate of the day stored again overwrites (one row per
@@ -94,7 +107,14 @@ struct NamedJournal {
     QString date;
     // What it posts on the bank accounts' chart codes (trimmed), debit positive.
     QHash<QString, double> bank_figures;
+    // The descriptions of its lines on those codes.
+    QHash<QString, QStringList> bank_texts;
 };
+
+// The journals `journal_ids` names (what SQL's IN (…) takes: a SELECT of ids, or a list of them)
+// as the rule reads them; a journal that is gone is not there. In one statement.
+QHash<qint64, NamedJournal> read_named_journals(SqliteConnection& connection, const QString& journal_ids,
+                                                const QVariantList& params = {});
 
 // Whether the journal proves the line by the line's own day, side and figure (the first two
 // conditions, without the other line), at the rates `converter` holds.

@@ -111,10 +111,15 @@ TEST_F(BankDeletionTest, ATransferLineTakesItsOtherSideAndItsOwnJournal)
 {
     const qint64 out = book.add_bank_line(current, "2024-03-01", -100, PurchaseBook::transfers(), "Transfer to savings");
     book.add_bank_line(savings, "2024-03-01", 100, PurchaseBook::transfers(), "Transfer to savings");
-    book.add_journal("2024-03-01", {{"5020", 100, 0}, {"5010", 0, 100}}, "TRF-1", "Transfer to savings");
+    // Its journal's bank lines as a transfer writes them.
+    book.add_journal("2024-03-01",
+                     {{"5020", 100, 0, "Transfer received from Current"}, {"5010", 0, 100, "Transfer to Savings"}}, "TRF-1",
+                     "Transfer to savings");
     const qint64 second = book.add_bank_line(current, "2024-03-01", -40, PurchaseBook::transfers(), "Transfer to savings 2");
     const qint64 second_in = book.add_bank_line(savings, "2024-03-01", 40, PurchaseBook::transfers(), "Transfer to savings 2");
-    book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-2", "Transfer to savings 2");
+    book.add_journal("2024-03-01",
+                     {{"5020", 40, 0, "Transfer received from Current"}, {"5010", 0, 40, "Transfer to Savings"}}, "TRF-2",
+                     "Transfer to savings 2");
     // Written without their links, as an older book holds them, never read for links: the
     // opening links them.
     transfer_linking::link_at_next_opening(db());

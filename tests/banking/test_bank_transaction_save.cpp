@@ -198,13 +198,16 @@ protected:
     {
         out = book.add_bank_line(current, "2024-03-01", -100, PurchaseBook::transfers(), "Transfer to savings");
         in = book.add_bank_line(savings, "2024-03-01", 100, PurchaseBook::transfers(), "Transfer to savings");
-        journal = book.add_journal("2024-03-01", {{"5020", 100, 0}, {"5010", 0, 100}}, "TRF-20240301120000",
-                                   "Transfer to savings");
+        // As a transfer writes its journal's bank lines.
+        journal = book.add_journal(
+            "2024-03-01", {{"5020", 100, 0, "Transfer received from Current"}, {"5010", 0, 100, "Transfer to Savings"}},
+            "TRF-20240301120000", "Transfer to savings");
         // Another transfer of the same day stays as it is.
         other_out = book.add_bank_line(current, "2024-03-01", -40, PurchaseBook::transfers(), "Transfer to savings 2");
         book.add_bank_line(savings, "2024-03-01", 40, PurchaseBook::transfers(), "Transfer to savings 2");
-        other_journal = book.add_journal("2024-03-01", {{"5020", 40, 0}, {"5010", 0, 40}}, "TRF-20240301120001",
-                                         "Transfer to savings 2");
+        other_journal = book.add_journal(
+            "2024-03-01", {{"5020", 40, 0, "Transfer received from Current"}, {"5010", 0, 40, "Transfer to Savings"}},
+            "TRF-20240301120001", "Transfer to savings 2");
         db().execute("UPDATE bank_transactions SET balance = 999");
         // Written without the link, as an older book holds its transfers, never read for links:
         // the opening links them.

@@ -1,11 +1,11 @@
 // A bank line's link to a transfer is followed only to the line's own transfer: the journal it
-// names is of the line's day, its figure on the line's bank is the line's amount (to the penny in
-// pounds, at the day's rate a penny either way in another currency, or through the other line of
-// the transfer written with it), and no other such line of that bank and side names it. A
-// restore, the demo fill and a demo dataset import take every other link away, and a deletion or
-// a move that meets one anyway goes alone, saying so and naming the journal it left. A dataset
-// saved before links has its transfers linked by its import, and nothing typed afterwards is
-// taken for an older transfer's line.
+// names is one a transfer wrote (never a manual journal) of the line's day, its figure on the
+// line's bank is the line's amount (to the penny in pounds, at the day's rate a penny either way
+// in another currency, or through the other line of the transfer written with it), and no other
+// such line of that bank and side names it. A restore, the demo fill and a demo dataset import
+// take every other link away, and a deletion or a move that meets one anyway goes alone, saying so
+// and naming the journal it left. A dataset saved before links has its transfers linked by its
+// import, and nothing typed afterwards is taken for an older transfer's line.
 #include "support/ledger_book.h"
 
 #include "installation/backup_restore.h"
@@ -16,6 +16,7 @@
 #include "services/bank_transactions/bank_transaction_save.h"
 #include "services/banking/bank_transfer.h"
 #include "services/demo_snapshot/demo_snapshot.h"
+#include "services/journals/journal_entry.h"
 #include "services/shell/demo_database_setup.h"
 #include "storage/database.h"
 
@@ -149,7 +150,8 @@ protected:
     DatabaseService& db() { return book.db(); }
 
     Transfer transfer(qint64 from, qint64 to, double amount, const QString& date_text = QStringLiteral("10/03/2025"),
-                      const QString& description = QStringLiteral("Sweep"), const QString& rate_text = QString())
+                      const QString& description = QStringLiteral("Sweep"), const QString& rate_text = QString(),
+                      double charges = 0.0)
     {
         TransferInput input;
         input.from_account = from;
@@ -158,6 +160,7 @@ protected:
         input.amount = amount;
         input.rate_text = rate_text;
         input.description = description;
+        input.charges = charges;
         const TransferOutcome outcome = make_transfer(db(), input);
         EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
         const Records lines = db().query(QStringLiteral("SELECT id FROM bank_transactions ORDER BY id DESC LIMIT 2"));
@@ -272,6 +275,9 @@ enum class Named {
     ByBothLinesATransferOfTheSameDayAndFigure,  // B: 100.00 on 10/03
     ByMoneyOutAFourLineManualJournal,  // crediting Current and debiting Savings 250.00, with rent
     ByATypedLineARentJournal,
+    // Typed on the journals page: Cr Current 100.00, Dr Savings 100.00 on 10/03.
+    ByMoneyOutAManualJournalOfTheDayAndFigure,
+    ByBothLinesAManualJournalOfTheDayAndFigure,
 };
 
 const char* named_name(Named named)
@@ -283,12 +289,13 @@ const char* named_name(Named named)
     case Named::ByBothLinesATransferOfTheSameDayAndFigure: return "BothLinesNamingATransferOfTheSameDayAndFigure";
     case Named::ByMoneyOutAFourLineManualJournal: return "MoneyOutNamingAFourLineManualJournal";
     case Named::ByATypedLineARentJournal: return "ATypedLineNamingARentJournal";
+    case Named::ByMoneyOutAManualJournalOfTheDayAndFigure: return "MoneyOutNamingAManualJournalOfTheDayAndFigure";
+    case Named::ByBothLinesAManualJournalOfTheDayAndFigure: return "BothLinesNamingAManualJournalOfTheDayAndFigure";
     }
     return "";
 }
 
-class LinksFromElsewhereTest : public TransferLinkTrustTest,
-                               public ::testing::WithParamInterface<std::tuple<Path, Named>> {
+class BroughtInTest : public TransferLinkTrustTest {
 protected:
     // The book as the path leaves it and the program opens it.
     DatabaseService& brought_in(Path path)
@@ -324,6 +331,8 @@ protected:
     LedgerBook other;
 };
 
+class LinksFromElsewhereTest : public BroughtInTest, public ::testing::WithParamInterface<std::tuple<Path, Named>> {};
+
 // The line named goes alone, deleted or moved, and says so; the journal it names and the lines of
 // that journal's transfer stay as they were, and so does the line's own transfer's journal.
 TEST_P(LinksFromElsewhereTest, ALinkToAJournalNotTheLinesOwnTransferIsNotFollowed)
@@ -358,6 +367,14 @@ TEST_P(LinksFromElsewhereTest, ALinkToAJournalNotTheLinesOwnTransferIsNotFollowe
     case Named::ByATypedLineARentJournal:
         journal = manual_journal();
         naming = {line_naming(current, -40.00, journal)};
+        break;
+    case Named::ByMoneyOutAManualJournalOfTheDayAndFigure:
+    case Named::ByBothLinesAManualJournalOfTheDayAndFigure:
+        journal = journals::save_journal(db(), std::nullopt, kDay, QStringLiteral("TRF-MJ-8"), QStringLiteral("Sweep"),
+                                         {{LedgerBook::current_account(), QStringLiteral("To savings"), 0, 100},
+                                          {LedgerBook::savings_account(), QStringLiteral("From current"), 100, 0}});
+        if (named == Named::ByBothLinesAManualJournalOfTheDayAndFigure)
+            naming = {a.sending, a.receiving};
         break;
     }
     if (b.journal != 0)
@@ -415,10 +432,70 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Named::ByMoneyOutAnotherDaysTransfer, Named::ByMoneyInAnotherDaysTransfer,
                                          Named::ByMoneyOutASameDayTransfer,
                                          Named::ByBothLinesATransferOfTheSameDayAndFigure,
-                                         Named::ByMoneyOutAFourLineManualJournal, Named::ByATypedLineARentJournal)),
+                                         Named::ByMoneyOutAFourLineManualJournal, Named::ByATypedLineARentJournal,
+                                         Named::ByMoneyOutAManualJournalOfTheDayAndFigure,
+                                         Named::ByBothLinesAManualJournalOfTheDayAndFigure)),
     [](const ::testing::TestParamInfo<std::tuple<Path, Named>>& info) {
         return std::string(path_name(std::get<0>(info.param))) + "_" + named_name(std::get<1>(info.param));
     });
+
+// The transfers the program writes keep their links through every door and are deleted whole: in
+// one currency, across currencies (at the day's rate, and with an exchange difference), with bank
+// charges, moved to another day, and one whose typed reference an older version kept as typed.
+class WrittenTransfersTest : public BroughtInTest, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(WrittenTransfersTest, EachIsFollowedAndDeletedWhole)
+{
+    // 125.00 dollars are 100.00 pounds on 10/03.
+    book.add_rate(QStringLiteral("USD"), kDay, 0.80);
+    const Transfer made[] = {
+        transfer(current, savings, 100.00),
+        transfer(current, dollars, 100.00, QStringLiteral("10/03/2025"), QStringLiteral("Into dollars"),
+                 QStringLiteral("1.25")),
+        transfer(current, dollars, 100.00, QStringLiteral("10/03/2025"), QStringLiteral("Into dollars"),
+                 QStringLiteral("1.30")),
+        transfer(savings, current, 50.00, QStringLiteral("11/03/2025"), QStringLiteral("Sweep back"), QString(), 2.50),
+        transfer(savings, current, 30.00),
+        transfer(current, savings, 40.00, QStringLiteral("13/03/2025"), QStringLiteral("Typed")),
+    };
+    BankTransactionInput move;
+    move.bank_account_id = savings;
+    move.original =
+        db().query(QStringLiteral("SELECT * FROM bank_transactions WHERE id = ?"), {made[4].sending}).first();
+    move.date_text = QStringLiteral("12/03/2025");
+    move.description = QStringLiteral("Sweep");
+    move.amount = 30.00;
+    move.money_in = false;
+    const BankTransactionPlan plan = plan_bank_transaction(db(), move);
+    ASSERT_FALSE(plan.refusal) << plan.refusal->text.toStdString();
+    ASSERT_TRUE(plan.other_side);
+    ASSERT_TRUE(save_bank_transaction(db(), plan).ok);
+    db().execute(QStringLiteral("UPDATE journal_entries SET reference = 'SWEEP-7' WHERE id = ?"), {made[5].journal});
+    // The one with an exchange difference and the one with charges, as written.
+    const QString lines_of = QStringLiteral("SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = ?");
+    EXPECT_EQ(db().query(lines_of, {made[2].journal}).size(), 3);
+    EXPECT_EQ(db().query(lines_of, {made[3].journal}).size(), 3);
+
+    DatabaseService& books = brought_in(GetParam());
+
+    for (const Transfer& t : made) {
+        SCOPED_TRACE(t.journal);
+        EXPECT_EQ(link_of(books, t.sending), t.journal);
+        EXPECT_EQ(link_of(books, t.receiving), t.journal);
+        const BankDeletionPlan deletion = plan_bank_deletion(books, {t.receiving});
+        ASSERT_FALSE(deletion.refusal);
+        const BankDeletionOutcome deleted = delete_bank_lines(books, deletion, false);
+        ASSERT_TRUE(deleted.ok) << deleted.message.toStdString();
+        EXPECT_EQ(deleted.message,
+                  QStringLiteral("Transaction deleted!\n\nLinked interbank transfer transaction also deleted."));
+        EXPECT_FALSE(exists(books, QStringLiteral("bank_transactions"), t.sending));
+        EXPECT_FALSE(exists(books, QStringLiteral("journal_entries"), t.journal));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WrittenTransfersTest,
+                         ::testing::Values(Path::Opened, Path::Restore, Path::DemoFill, Path::DatasetImport),
+                         [](const ::testing::TestParamInfo<Path>& info) { return std::string(path_name(info.param)); });
 
 // A dataset saved before transfers carried their links: its import links the whole transfers at
 // once and marks the book, so a deletion made before the next opening takes a transfer whole, and

@@ -3,8 +3,8 @@
 // transfer's journal ("TRF-") of the same day and text whose figures on the two banks' codes are
 // the lines' amounts at the day's rate, twins first with first; whatever else stays unlinked,
 // however alone a line is on its day or whatever a rate stored since might explain, and the book
-// is never read for links again. A link is followed only to the line's own transfer, whoever
-// wrote it.
+// is never read for links again. A link is followed only to the line's own transfer, a journal
+// a transfer wrote, never one typed by hand.
 #include "support/ledger_book.h"
 #include "support/statement_count.h"
 
@@ -41,7 +41,25 @@ struct OlderJournal {
     const char* description = "Sweep";
     const char* reference = "TRF-1";
     const char* date = "2025-03-10";
+    // Typed on the journals page: its lines keep the texts given, where a transfer writes its own
+    // on the banks' lines.
+    bool by_hand = false;
 };
+
+// The journal's lines as written: a transfer's bank lines read "Transfer received from …" where
+// they debit the bank and "Transfer to …" where they credit it.
+QVector<LedgerBook::Line> as_written(const OlderJournal& journal)
+{
+    QVector<LedgerBook::Line> lines = journal.lines;
+    const QStringList banks{LedgerBook::current_account(), LedgerBook::savings_account(), LedgerBook::dollar_account(),
+                            QStringLiteral("5040")};
+    for (LedgerBook::Line& line : lines) {
+        if (!journal.by_hand && line.description.isNull() && banks.contains(line.account_code))
+            line.description = line.debit > 0 ? QStringLiteral("Transfer received from Current")
+                                              : QStringLiteral("Transfer to Savings");
+    }
+    return lines;
+}
 
 struct LinkCase {
     const char* name;
@@ -116,11 +134,20 @@ const LinkCase kCases[] = {
     // figures, is not.
     {"AManualJournalOfTheDayAndText",
      {{Current, -30}, {Savings, 30}},
-     {{to_savings(30).lines, "Sweep", "MJ-2"}},
+     {{to_savings(30).lines, "Sweep", "MJ-2", "2025-03-10", true}},
      {-1, -1}},
     {"AManualJournalBesideLinesEnteredByHand",
      {{Current, -20}, {Savings, 30}},
-     {{to_savings(500).lines, "Sweep", "MJ-1"}},
+     {{to_savings(500).lines, "Sweep", "MJ-1", "2025-03-10", true}},
+     {-1, -1}},
+    // A transfer's reference typed by hand, or one of its two texts, makes no transfer's journal.
+    {"AManualJournalOfATransfersReference",
+     {{Current, -30}, {Savings, 30}},
+     {{to_savings(30).lines, "Sweep", "TRF-9", "2025-03-10", true}},
+     {-1, -1}},
+    {"AManualJournalOfATransfersReferenceAndOneOfItsTexts",
+     {{Current, -30}, {Savings, 30}},
+     {{{{"5020", 30, 0, "Savings"}, {"5010", 0, 30, "Transfer to Savings"}}, "Sweep", "TRF-9", "2025-03-10", true}},
      {-1, -1}},
     // Two transfers into dollars whose journals valued what arrived at what left: 120.00 and
     // 118.17 dollars at the day's 0.84 are 100.80 and 99.26, neither journal's figure.
@@ -228,8 +255,8 @@ protected:
         for (const OlderLine& line : c.lines)
             lines << add_line(line.bank, line.amount, line.description, line.uncoded);
         for (const OlderJournal& journal : c.journals)
-            journals << book.add_journal(QLatin1String(journal.date), journal.lines, QLatin1String(journal.reference),
-                                         QLatin1String(journal.description));
+            journals << book.add_journal(QLatin1String(journal.date), as_written(journal),
+                                         QLatin1String(journal.reference), QLatin1String(journal.description));
         return lines;
     }
 
@@ -277,7 +304,8 @@ TEST_F(TransferLinkingTest, AJournalAnotherLineLinksToIsNeverTaken)
 {
     const qint64 linked_out = add_line(Current, -100);
     const qint64 linked_in = add_line(Savings, 100);
-    const qint64 journal = book.add_journal(kDay, to_savings(100).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+    const qint64 journal =
+        book.add_journal(kDay, as_written(to_savings(100)), QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
     db().execute(QStringLiteral("UPDATE bank_transactions SET transfer_journal_id = ? WHERE id IN (?, ?)"),
                  {journal, linked_out, linked_in});
     const qint64 out = add_line(Current, -100);
@@ -297,7 +325,7 @@ TEST_F(TransferLinkingTest, ABookIsReadForLinksOnceAndLinesEnteredLaterAreNeverT
         add_line(Current, -(10 + i));
         add_line(Savings, 20 + i);
     }
-    book.add_journal(kDay, to_savings(50).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+    book.add_journal(kDay, as_written(to_savings(50)), QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
     const int first = testing_support::statements_run(db(), [this] { EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0); });
     const int second = testing_support::statements_run(db(), [this] { EXPECT_EQ(transfer_linking::link_older_transfers(db()), 0); });
     EXPECT_GT(first, 4);
@@ -305,7 +333,7 @@ TEST_F(TransferLinkingTest, ABookIsReadForLinksOnceAndLinesEnteredLaterAreNeverT
 
     const qint64 out = add_line(Current, -30, "Moved by hand");
     const qint64 in = add_line(Savings, 30, "Moved by hand");
-    book.add_journal(kDay, to_savings(30).lines, QStringLiteral("TRF-2"), QStringLiteral("Moved by hand"));
+    book.add_journal(kDay, as_written(to_savings(30)), QStringLiteral("TRF-2"), QStringLiteral("Moved by hand"));
     book.reopen();
     EXPECT_EQ(link_of(out), 0);
     EXPECT_EQ(link_of(in), 0);
@@ -317,7 +345,8 @@ TEST_F(TransferLinkingTest, TheOpeningThatAddsTheLinkColumnLinksAPassedBook)
 {
     const qint64 out = add_line(Current, -100);
     const qint64 in = add_line(Savings, 100);
-    const qint64 journal = book.add_journal(kDay, to_savings(100).lines, QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+    const qint64 journal =
+        book.add_journal(kDay, as_written(to_savings(100)), QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
     db().execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES (?, '1')"),
                  {schema::transfers_linked_key()});
     for (const Record& index : db().query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
@@ -339,8 +368,8 @@ TEST_F(TransferLinkingTest, ItReadsInAFixedNumberOfStatementsAndOnlyAnIndexWhenN
             book.add_bank_line(banks[Current], day, -(100 + i), LedgerBook::transfers(), "Sweep");
             book.add_bank_line(banks[Dollars], day, 130 + i, LedgerBook::transfers(), "Sweep");
             // What arrived at the dollar's 0.79.
-            book.add_journal(day, {{"5030", std::round((130 + i) * 79.0) / 100.0, 0}, {"5010", 0, 100.0 + i}},
-                             QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
+            const OlderJournal journal{{{"5030", std::round((130 + i) * 79.0) / 100.0, 0}, {"5010", 0, 100.0 + i}}};
+            book.add_journal(day, as_written(journal), QStringLiteral("TRF-1"), QStringLiteral("Sweep"));
         }
         int linked = 0;
         const int statements =
@@ -416,9 +445,23 @@ const TrustCase kTrustCases[] = {
      {{Current, -100, 1}, {Savings, 100, 1}, {Current, -100, 1}, {Savings, 100, 1}},
      {false, false, false, false}},
     {"AManualJournalCreditingOneBankAndDebitingAnother",
-     {{{{"5020", 250, 0}, {"5010", 0, 250}, {"2000", 40, 0}, {"1100", 0, 40}}, "Rent", "MJ-1"}},
+     {{{{"5020", 250, 0}, {"5010", 0, 250}, {"2000", 40, 0}, {"1100", 0, 40}}, "Rent", "MJ-1", "2025-03-10", true}},
      {{Current, -100, 0}},
      {false}},
+    // Typed on the journals page with the figures of the lines' own day and amounts: not a journal
+    // a transfer wrote, whatever its reference, nor with only one of a transfer's texts.
+    {"AManualJournalOfTheLinesDayAndFigures",
+     {{to_savings(100).lines, "Sweep", "TRF-1", "2025-03-10", true}},
+     {{Current, -100, 0}, {Savings, 100, 0}},
+     {false, false}},
+    {"AManualJournalWithOnlyTheSendingText",
+     {{{{"5020", 100, 0, "Savings"}, {"5010", 0, 100, "Transfer to Savings"}}, "Sweep", "MJ-3", "2025-03-10", true}},
+     {{Current, -100, 0}, {Savings, 100, 0}},
+     {false, false}},
+    {"AManualJournalWithOnlyTheReceivingText",
+     {{{{"5020", 100, 0, "Transfer received from Current"}, {"5010", 0, 100}}, "Sweep", "MJ-4", "2025-03-10", true}},
+     {{Current, -100, 0}, {Savings, 100, 0}},
+     {false, false}},
     {"AJournalNoLongerThere", {}, {{Current, -100, kGone}}, {false}},
     {"TwoBanksOnOneChartCode", {{{{"5010", 100, 0}, {"5010", 0, 100}}}}, {{Current, -100, 0}, {Twin, 100, 0}}, {false, false}},
     {"IntoDollarsAtTheDaysRate",
@@ -495,8 +538,8 @@ TEST_F(TransferLinkTrustRuleTest, ALinkIsFollowedOnlyToTheLinesOwnTransfer)
             book.add_rate(QStringLiteral("USD"), QLatin1String(rate.first), rate.second);
         QVector<qint64> journals;
         for (const OlderJournal& journal : c.journals)
-            journals << book.add_journal(QLatin1String(journal.date), journal.lines, QLatin1String(journal.reference),
-                                         QLatin1String(journal.description));
+            journals << book.add_journal(QLatin1String(journal.date), as_written(journal),
+                                         QLatin1String(journal.reference), QLatin1String(journal.description));
         QVector<qint64> lines;
         for (const NamingLine& line : c.lines) {
             lines << book.add_bank_line(banks[line.bank], QLatin1String(line.date), line.amount,

@@ -331,8 +331,9 @@ void BookWriter::add_transfer(EntryRandom& random, int offset, int index)
     const qint64 journal =
         add_journal(date, QStringLiteral("TRF-%1%2").arg(date.left(4)).arg(index + 1, 10, 10, QLatin1Char('0')),
                     QStringLiteral("Transfer to savings"),
-                    {{GeneratedBookCodes::savings_bank(), amount, 0.0, QStringLiteral("Transfer in")},
-                     {GeneratedBookCodes::pound_bank(), 0.0, amount, QStringLiteral("Transfer out")}});
+                    {{GeneratedBookCodes::savings_bank(), amount, 0.0,
+                      QStringLiteral("Transfer received from Current Account")},
+                     {GeneratedBookCodes::pound_bank(), 0.0, amount, QStringLiteral("Transfer to Savings Account")}});
     add_bank_line(pounds_, date, QStringLiteral("Transfer to savings"), -amount, QStringLiteral("5001"), journal);
     add_bank_line(savings_, date, QStringLiteral("Transfer to savings"), amount, QStringLiteral("5001"), journal);
 }

@@ -7,6 +7,7 @@
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "ledger/journal_lines.h"
+#include "ledger/transfer_linking.h"
 #include "net/exchange_rate_service.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_codes.h"
@@ -268,7 +269,8 @@ std::optional<TransferOutcome> plan_transfer(DatabaseService& db, const Transfer
 QVector<JournalLine> transfer_journal_lines(DatabaseService& db, const TransferPlan& plan)
 {
     QVector<JournalLine> lines;
-    lines.append({plan.to_code, plan.arrived, 0.0, QStringLiteral("Transfer received from ") + plan.from.name, true});
+    // The texts on the two banks' lines mark the journal as a transfer's (transfer_linking).
+    lines.append({plan.to_code, plan.arrived, 0.0, transfer_linking::receiving_line_text(plan.from.name), true});
     if (plan.charges > 0.0)
         lines.append({bank_charges_account(db), plan.charged, 0.0,
                       QStringLiteral("Bank charges for transfer from ") + plan.from.name, true});
@@ -277,7 +279,7 @@ QVector<JournalLine> transfer_journal_lines(DatabaseService& db, const TransferP
     else if (plan.difference < 0.0)
         lines.append(
             {plan.exchange_account, 0.0, -plan.difference, QStringLiteral("FX Gain on transfer to ") + plan.to.name});
-    lines.append({plan.from_code, 0.0, plan.sent, QStringLiteral("Transfer to ") + plan.to.name, true});
+    lines.append({plan.from_code, 0.0, plan.sent, transfer_linking::sending_line_text(plan.to.name), true});
     return lines;
 }
 

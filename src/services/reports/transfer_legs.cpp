@@ -412,13 +412,9 @@ TransferLegs read_transfer_legs(DatabaseService& db, CurrencyConverter& converte
     }
 
     // The links the transfer linking trusts, each judged with every other line naming its journal.
-    QHash<qint64, transfer_linking::NamedJournal> named;
-    for (const TransferLegs::Journal& journal : qAsConst(book.journals)) {
-        transfer_linking::NamedJournal& figures = named[journal.id];
-        figures.date = journal.date;
-        for (const int leg : journal.legs)
-            figures.bank_figures.insert(book.legs.at(leg).code, book.legs.at(leg).figure);
-    }
+    const QHash<qint64, transfer_linking::NamedJournal> named = transfer_linking::read_named_journals(
+        db.connection(),
+        QStringLiteral("SELECT transfer_journal_id FROM bank_transactions WHERE transfer_journal_id IS NOT NULL"));
     QVector<transfer_linking::LinkedLine> links;
     for (const ReadLine& read_line : qAsConst(read)) {
         if (read_line.link == 0)
