@@ -5,9 +5,12 @@
 #include "documents/user_interaction.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "installation/deployment.h"
 #include "installation/incoming_books.h"
+#include "installation/runtime_environment.h"
 #include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
+#include "services/shell/existing_data_notice.h"
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
 #include "windows/opening_progress_dialog.h"
@@ -35,6 +38,14 @@ std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, Q
 }
 
 }  // namespace
+
+void deploy_packaged_databases()
+{
+    deploy_portable_dbs();
+    tell_refused_book_files(nullptr);
+    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
+        user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
+}
 
 void tell_refused_book_files(QWidget* parent)
 {
