@@ -13,9 +13,12 @@
 #include "services/shell/existing_data_notice.h"
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 #include "windows/opening_progress_dialog.h"
 
 #include <QMessageBox>
+
+#include <optional>
 
 namespace shell_databases {
 namespace {
@@ -41,7 +44,16 @@ std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, Q
 
 void deploy_packaged_databases()
 {
-    deploy_portable_dbs();
+    // Nothing is deployed outside a packaged copy, and no window is made for it.
+    std::optional<OpeningProgressDialog> progress;
+    if (RuntimeEnvironment::current().packaged)
+        progress.emplace(nullptr);
+    {
+        // Before any window: the copies and checks of large templates are told over the desktop.
+        const OpeningProgressScope intake(progress ? &*progress : nullptr);
+        deploy_portable_dbs();
+    }
+    progress.reset();
     tell_refused_book_files(nullptr);
     if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
         user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());

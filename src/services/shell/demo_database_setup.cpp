@@ -9,6 +9,7 @@
 #include "installation/incoming_books.h"
 #include "services/shell/database_problems.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
                                                           std::optional<ReplacedDatabase>* replaced,
                                                           OpeningProgress* progress)
 {
+    // The demo book's copy and checks are told with the openings' steps.
+    const OpeningProgressScope intake(progress);
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
     // The file is judged as the opening leaves it: a journal a killed write left is played back,
