@@ -2,8 +2,8 @@
 // it: its template databases beside the executable, an empty data folder, from the deployment
 // until the first window is on screen (the time reported) and until the main window is
 // (main_window_ms). The demo template is a small book (range 0) or one of about 400 MiB (range 1),
-// both built once, in a temporary folder, by the tests' book generator; the live template is the
-// small one either way.
+// both built once, in a temporary folder, by the tests' book generator (the large one in about two
+// minutes); the live template is the small one either way.
 // Run: build/bench/bench_first_start --benchmark_repetitions=3
 // "--template-folder=PATH" keeps the templates built there and takes them from there in later runs.
 #include "bench_book.h"
