@@ -1,10 +1,8 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "net/tls_options.h"
-#include "services/shell/existing_data_notice.h"
 #include "widgets/desktop_attachment_opener.h"
 #include "widgets/dialog_printer_provider.h"
 #include "widgets/qt_user_interaction.h"
@@ -35,10 +33,7 @@ int main(int argc, char* argv[])
     const AttachmentOpenerScope opener_scope(opener);
 
     // A packaged copy puts its template databases in place before anything opens them.
-    deploy_portable_dbs();
-    shell_databases::tell_refused_book_files(nullptr);
-    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
-        user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
+    shell_databases::deploy_packaged_databases();
 
 #ifdef CORVELLA_DEVELOPER_MODE
     install_developer_page();

@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/app_clock.h"
 #include "core/console.h"
+#include "core/durable_files.h"
 #include "core/error_text.h"
 #include "core/message_lists.h"
 #include "core/private_files.h"
@@ -16,6 +17,8 @@
 #include "storage/bank_line_totals.h"
 #include "storage/database_schema.h"
 #include "storage/journal_totals.h"
+#include "storage/opening_progress.h"
+#include "storage/page_cache.h"
 #include "storage/sqlite_connection.h"
 #include "storage/table_alterations.h"
 
@@ -292,6 +295,10 @@ BackupCheck BackupRestoreService::check_backup(const QString& path)
     try {
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        // The full integrity check reads every page, then looks each row up in every index of its
+        // table: through SQLite's default cache of 2 MiB, most of those lookups are reads from the
+        // system.
+        connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(book_page_cache_kib(path)));
         const Records objects = connection.query(QStringLiteral(
             "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
         QSet<QString> present;
@@ -375,6 +382,18 @@ Refusal write_refusal(const QString& staged)
                 .arg(refusal),
             QStringLiteral("a copy of it could not be written as the books are (%1), so nothing could be saved in it")
                 .arg(refusal)};
+}
+
+// What a file from outside is taken in for, as the window over the intake says it.
+const char* const kCopyingText = "Copying %1 for the %2...";
+const char* const kCheckingText = "Checking the copy of %1, every page of it, before it becomes the %2...";
+
+QString intake_text(const char* text, const QString& source, const QString& target)
+{
+    const QFileInfo file(source);
+    return QString::fromLatin1(text).arg(file_name_and_size(file.fileName(), file.size()),
+                                         is_demo_database_path(target) ? QStringLiteral("demo database")
+                                                                       : QStringLiteral("live database"));
 }
 
 // Takes the target for itself and writes the safety copy from that connection. In exclusive
@@ -613,26 +632,39 @@ StagedCopy BackupRestoreService::stage_restore_copy(const QString& source_path, 
         return !check.refusal.isEmpty();
     };
     try {
-        if (check_copy) {
-            // Read before anything is copied: a file with gigabytes appended costs no copy.
-            if (refuse(check_backup_header(source_path)))
-                return copy;
-            copy.path = stage_database_bytes(source_path, target_db_path, &copy.error);
-        } else {
+        // Read before anything is copied: a file with gigabytes appended costs no copy.
+        if (check_copy && refuse(check_backup_header(source_path)))
+            return copy;
+        // A file from outside is copied and checked inside an opening, which tells of both.
+        OpeningStep intake(check_copy ? OpeningProgressScope::current() : nullptr,
+                           intake_text(kCopyingText, source_path, target_db_path), database_bytes(source_path));
+        if (check_copy)
+            copy.path = stage_database_bytes(source_path, target_db_path, &copy.error,
+                                             [&intake](qint64 bytes) { intake.advance(bytes); });
+        else
             copy.path = stage_database_copy(source_path, target_db_path, &copy.error);
-        }
         if (copy.path.isEmpty())
             return copy;
-        bool turned_away = check_copy && refuse(check_backup(copy.path));
-        if (!turned_away)
-            turned_away = refuse(refused(write_refusal(copy.path)));
-        if (!turned_away) {
+        intake.go_on(intake_text(kCheckingText, source_path, target_db_path), 0);
+        // Each check opens the copy on a connection of its own, away from the window.
+        bool turned_away = false;
+        intake.run_aside([&] {
+            turned_away = check_copy && refuse(check_backup(copy.path));
+            if (!turned_away)
+                turned_away = refuse(refused(write_refusal(copy.path)));
+            if (turned_away)
+                return;
             forget_journal_totals(copy.path);
             transfer_linking::drop_untrusted_links(copy.path);
             // What the checks and the log's changes wrote is not the copy's own time.
             copy_file_times(source_path, copy.path);
+            // Its bytes reach the disk while the intake is told rather than when it is put in place
+            // (which syncs it again, then at no cost); a failure here is met there.
+            if (check_copy)
+                durable_files::file_layer().sync_file(copy.path, nullptr);
+        });
+        if (!turned_away)
             return copy;
-        }
     } catch (const std::exception& error) {
         copy.error = error_text(error);
     }

@@ -159,7 +159,9 @@ public:
     // its bytes are copied (stage_database_bytes) and the copy is checked before anything else:
     // what is checked is what becomes the books, and the source, never opened by SQLite, stays
     // byte for byte with its log files. The copy keeps the source's file times. The caller puts
-    // the copy in place or discards it.
+    // the copy in place or discards it. The copy and its checks take seconds on a large file: with
+    // `check_copy` they are a step of the opening under way on this thread (OpeningProgressScope),
+    // when there is one, the checks run aside meanwhile.
     static StagedCopy stage_restore_copy(const QString& source_path, const QString& target_db_path,
                                          bool check_copy = false);
     // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before

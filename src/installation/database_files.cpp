@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/durable_files.h"
 #include "core/private_files.h"
+#include "installation/backup_restore.h"
 #include "installation/data_folders.h"
 #include "installation/demo_database_protection.h"
 #include "storage/opening_progress.h"
@@ -88,7 +89,10 @@ bool write_backup(SqliteConnection& source, const QString& destination_path, QSt
     return remove_companions(destination_path, error);
 }
 
-bool write_bytes(const QString& source_path, QFile& destination, QString* error)
+// Tells how many bytes a copy has written so far; empty for a copy nobody follows.
+using CopyListener = std::function<void(qint64 bytes)>;
+
+bool write_bytes(const QString& source_path, QFile& destination, QString* error, const CopyListener& copied = {})
 {
     QFile source(source_path);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -106,6 +110,8 @@ bool write_bytes(const QString& source_path, QFile& destination, QString* error)
             set_error(error, destination.errorString());
             return false;
         }
+        if (copied)
+            copied(destination.pos());
     }
     if (!destination.flush()) {
         set_error(error, destination.errorString());
@@ -155,11 +161,13 @@ QString stage_database(const QString& times_from, const QString& target,
     return temporary_path;
 }
 
-QString stage_bytes(const QString& source, const QString& target, QString* error)
+QString stage_bytes(const QString& source, const QString& target, QString* error, const CopyListener& copied = {})
 {
     return stage_database(
         source, target,
-        [&source](QTemporaryFile& temporary, QString* fill_error) { return write_bytes(source, temporary, fill_error); },
+        [&source, &copied](QTemporaryFile& temporary, QString* fill_error) {
+            return write_bytes(source, temporary, fill_error, copied);
+        },
         error);
 }
 
@@ -188,7 +196,7 @@ qint64 write_ahead_log_length(QFile& log)
     return length > kHeader ? length : 0;
 }
 
-bool stage_write_ahead_log(const QString& source, const QString& staged, QString* error)
+bool stage_write_ahead_log(const QString& source, const QString& staged, QString* error, const CopyListener& copied)
 {
     QFile log(source + QStringLiteral("-wal"));
     if (!log.exists())
@@ -207,6 +215,7 @@ bool stage_write_ahead_log(const QString& source, const QString& staged, QString
         set_error(error, copy.errorString());
         return false;
     }
+    const qint64 database_bytes = QFileInfo(staged).size();
     while (remaining > 0) {
         const QByteArray block = log.read(std::min<qint64>(remaining, 1 << 20));
         if (block.isEmpty() || copy.write(block) != block.size()) {
@@ -215,6 +224,8 @@ bool stage_write_ahead_log(const QString& source, const QString& staged, QString
         }
         remaining -= block.size();
         bytes_staged += block.size();
+        if (copied)
+            copied(database_bytes + copy.pos());
     }
     return copy.flush();
 }
@@ -322,14 +333,15 @@ bool put_database_in_place(const QString& staged, const QString& target, QString
     return done;
 }
 
-QString stage_database_copy(const QString& source, const QString& target, QString* error)
+QString stage_database_copy(const QString& source, const QString& target, QString* error,
+                            const std::function<void(qint64 bytes)>& copied)
 {
     if (!QFileInfo(source).isFile()) {
         set_error(error, QStringLiteral("source file not found: ") + source);
         return QString();
     }
     if (!has_write_ahead_log(source))
-        return stage_bytes(source, target, error);
+        return stage_bytes(source, target, error, copied);
     try {
         DemoWritableGuard writable(source);
         SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
@@ -346,17 +358,18 @@ void discard_staged_copy(const QString& staged)
         discard_staged(staged);
 }
 
-QString stage_database_bytes(const QString& source, const QString& target, QString* error)
+QString stage_database_bytes(const QString& source, const QString& target, QString* error,
+                             const std::function<void(qint64 bytes)>& copied)
 {
     if (!QFileInfo(source).isFile()) {
         set_error(error, QStringLiteral("source file not found: ") + source);
         return QString();
     }
-    const QString staged = stage_bytes(source, target, error);
+    const QString staged = stage_bytes(source, target, error, copied);
     if (staged.isEmpty())
         return staged;
     bytes_staged += QFileInfo(staged).size();
-    if (stage_write_ahead_log(source, staged, error))
+    if (stage_write_ahead_log(source, staged, error, copied))
         return staged;
     discard_staged(staged);
     return QString();
@@ -364,9 +377,24 @@ QString stage_database_bytes(const QString& source, const QString& target, QStri
 
 qint64 database_bytes_staged() { return bytes_staged; }
 
+QString file_name_and_size(const QString& name, qint64 bytes)
+{
+    return name + QStringLiteral(" (") +
+           BackupRestoreService::format_file_size(bytes).replace(QLatin1Char(' '), QChar::Nbsp) + QLatin1Char(')');
+}
+
 bool copy_database_file(const QString& source, const QString& target, QString* error)
 {
-    return place_staged(stage_database_copy(source, target, error), target, error);
+    // A first run keeps a copy of each template it takes in, as long again as its intake's copy;
+    // named as the copy is (its source may be a staged copy of a temporary name).
+    const QFileInfo copy(target);
+    OpeningStep copying(OpeningProgressScope::current(),
+                        QStringLiteral("Copying %1 to %2...")
+                            .arg(file_name_and_size(copy.fileName(), QFileInfo(source).size()),
+                                 copy.absoluteDir().dirName()),
+                        QFileInfo(source).size());
+    return place_staged(stage_database_copy(source, target, error, [&copying](qint64 bytes) { copying.advance(bytes); }),
+                        target, error);
 }
 
 bool copy_database_bytes(const QString& source, const QString& target, QString* error)

@@ -34,12 +34,15 @@ void put_database_back(const QString& moved, const QString& original);
 // A source with a write-ahead log beside it is read through SQLite's online backup, so
 // committed changes still in the log are part of the copy. The copy is readable and writable by
 // its owner alone (0600). An existing target is replaced: callers move a user's database aside first.
+// Inside an opening (OpeningProgressScope) the copy is one of its steps.
 bool copy_database_file(const QString& source, const QString& target, QString* error = nullptr);
 
 // The first half of copy_database_file: the copy written beside `target` as
 // "<target>.XXXXXX.part", not yet in place, so that it can be looked at first. Returns its path,
-// or an empty string with `error`. Callers put it in place or discard it.
-QString stage_database_copy(const QString& source, const QString& target, QString* error = nullptr);
+// or an empty string with `error`. Callers put it in place or discard it. `copied`, when given, is
+// told how many bytes are written so far as a copy of the file's bytes goes (not through a log).
+QString stage_database_copy(const QString& source, const QString& target, QString* error = nullptr,
+                            const std::function<void(qint64 bytes)>& copied = {});
 // Removes a staged copy and its companions.
 void discard_staged_copy(const QString& staged);
 
@@ -50,8 +53,14 @@ quint64 big_endian_number(const QByteArray& bytes, int at, int width);
 // The same staged copy made of the source's bytes alone: the file is never opened by SQLite, so
 // neither it nor its write-ahead log or shared memory changes in any way. The frames its
 // write-ahead log holds (what SQLite's recovery would read) go beside the copy as
-// "<copy>-wal", for the copy's first opening to take in; bytes after them do not.
-QString stage_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
+// "<copy>-wal", for the copy's first opening to take in; bytes after them do not. `copied`, when
+// given, is told how many bytes are written so far as the copy goes.
+QString stage_database_bytes(const QString& source, const QString& target, QString* error = nullptr,
+                             const std::function<void(qint64 bytes)>& copied = {});
+
+// "bookkeeping_demo.db (405.70 MB)": a file as the window over its copy names it, the size kept
+// on one line.
+QString file_name_and_size(const QString& name, qint64 bytes);
 
 // How many bytes stage_database_bytes has written in this process, log frames included: a file
 // refused before any copy leaves it as it was.

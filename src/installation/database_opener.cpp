@@ -13,6 +13,7 @@
 #include "ledger/bank_line_figures.h"
 #include "ledger/transfer_linking.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,6 +137,8 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
                                                     std::optional<ReplacedDatabase>* replaced,
                                                     OpeningProgress* progress)
 {
+    // A template or the shipped sample put in place before the file is opened is told as well.
+    const OpeningProgressScope intake(progress);
     const QString dir = folder.isEmpty() ? mode_database_folder(db_name) : folder;
     const QString db_path = QDir(dir).filePath(db_name);
     // Another start may be putting this very file in place, or removing what a killed copy left

@@ -45,8 +45,8 @@ struct ReplacedDatabase {
 // demo database is moved aside with its companions and made anew, and `replaced` (when given)
 // says so; a damaged live database is left exactly as it is. Throws DatabaseOpenError when the
 // file cannot be opened. The opening's steps that take a while on a large book (the kept tables
-// counted afresh, added indexes, a whole-file read) are told to `progress` when given, once they
-// have run a moment.
+// counted afresh, added indexes, a whole-file read, the copy and checks of a template put in
+// place) are told to `progress` when given, once they have run a moment.
 std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, const QString& folder = QString(),
                                                     std::optional<ReplacedDatabase>* replaced = nullptr,
                                                     OpeningProgress* progress = nullptr);

@@ -4,18 +4,12 @@
 #include "core/file_paths.h"
 #include "core/private_files.h"
 #include "storage/database_schema.h"
+#include "storage/page_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-// SQLite's page cache per connection, in KiB. The ledger's reports read the whole book, often
-// several times per screen; with SQLite's default (about 2 MiB) every pass reads the file again
-// through the system. The cache is sized to the file and its log when the connection is made,
-// between the default and this much, so a small book never holds a large cache.
-constexpr qint64 kMinPageCacheKib = 2 * 1024;
-constexpr qint64 kMaxPageCacheKib = 64 * 1024;
 
 // A book up to this size (with its log) is also read through a read-only memory map: pages come
 // straight from the system's file cache, with no copy and no read call, which makes the first
@@ -27,19 +21,10 @@ constexpr qint64 kMaxPageCacheKib = 64 * 1024;
 constexpr qint64 kMaxMappedFileBytes = qint64(64) << 20;
 constexpr qint64 kMappedBytes = qint64(128) << 20;
 
-qint64 file_bytes(const QString& db_path)
+qint64 mapped_bytes(const QString& db_path)
 {
-    return QFileInfo(db_path).size() + QFileInfo(db_path + QStringLiteral("-wal")).size();
+    return database_bytes(db_path) <= kMaxMappedFileBytes ? kMappedBytes : 0;
 }
-
-qint64 page_cache_kib(const QString& db_path)
-{
-    const qint64 bytes = file_bytes(db_path);
-    // A quarter more than the file leaves room for what the session writes.
-    return qBound(kMinPageCacheKib, bytes / 1024 + bytes / 4096, kMaxPageCacheKib);
-}
-
-qint64 mapped_bytes(const QString& db_path) { return file_bytes(db_path) <= kMaxMappedFileBytes ? kMappedBytes : 0; }
 
 const char* const kUpsertSettingSql =
     "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, updated_at) "
@@ -110,7 +95,7 @@ bool DatabaseService::connect()
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         _report_damage(*connection);
-        connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
+        connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(book_page_cache_kib(db_path_)));
         connection->query(QStringLiteral("PRAGMA mmap_size = %1").arg(mapped_bytes(db_path_)));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.

@@ -20,7 +20,23 @@ constexpr qint64 kTellEveryMs = 40;
 // How often the clock is looked at while work runs aside, in milliseconds.
 constexpr int kLookAsideEveryMs = 10;
 
+OpeningProgress*& current_listener()
+{
+    thread_local OpeningProgress* listener = nullptr;
+    return listener;
+}
+
 }  // namespace
+
+OpeningProgressScope::OpeningProgressScope(OpeningProgress* progress) : previous_(current_listener())
+{
+    if (progress)
+        current_listener() = progress;
+}
+
+OpeningProgressScope::~OpeningProgressScope() { current_listener() = previous_; }
+
+OpeningProgress* OpeningProgressScope::current() { return current_listener(); }
 
 qint64 OpeningProgress::clock_ms() const
 {
@@ -77,6 +93,24 @@ int OpeningStep::_on_statement_progress(void* step)
         return 0;
     self->_look();
     return 0;  // never interrupts the statement
+}
+
+void OpeningStep::go_on(const QString& what, qint64 total)
+{
+    if (!progress_)
+        return;
+    if (shown_ && done_ != told_)
+        _tell();
+    what_ = what;
+    total_ = std::max<qint64>(0, total);
+    done_ = 0;
+    told_ = -1;
+    next_look_ = std::max<qint64>(1, total_ / 200);
+    if (!shown_)
+        return;
+    // Told in place of the part before, without the window going away in between.
+    progress_->step_started(what_, total_);
+    _tell();
 }
 
 void OpeningStep::run_aside(const std::function<void()>& work)

@@ -20,7 +20,8 @@ public:
 
     virtual ~OpeningProgress() = default;
     // A step is told: `what` says in the user's words what is being done; its work counts up to
-    // `total` (0 when it cannot be told).
+    // `total` (0 when it cannot be told). Told again before step_finished, the step has gone on to
+    // another part of its work, which takes the place of the one before.
     virtual void step_started(const QString& what, qint64 total) = 0;
     // How far the step has come, of its total. Also told again, unchanged, now and then while a
     // single long statement runs, so that the window can be painted again. Told from inside
@@ -31,6 +32,25 @@ public:
     virtual qint64 show_after_ms() const { return kShowAfterMs; }
     // A steady clock in milliseconds, which only the differences of matter; tests drive their own.
     virtual qint64 clock_ms() const;
+};
+
+// The listener of the opening under way on this thread, for the steps reached without one handed
+// down: a book taken in from outside (a template put in place before the file is opened, the demo
+// book an empty demo database is filled from), whose copy and checks take seconds on a large file.
+// Scopes nest; one without a listener leaves the one around it. A listener is only ever told on
+// the thread that installed it.
+class OpeningProgressScope {
+public:
+    explicit OpeningProgressScope(OpeningProgress* progress);
+    ~OpeningProgressScope();
+    OpeningProgressScope(const OpeningProgressScope&) = delete;
+    OpeningProgressScope& operator=(const OpeningProgressScope&) = delete;
+
+    // The innermost listener of this thread, or null.
+    static OpeningProgress* current();
+
+private:
+    OpeningProgress* previous_;
 };
 
 // One step of an opening: told to `progress`, when there is one, once the step has run
@@ -53,6 +73,11 @@ public:
         if (progress_ && done >= next_look_)
             _look();
     }
+
+    // The step goes on with another part of its work, told as `what` and counted up to `total`
+    // afresh: at once when the step is shown already, so the window stays up from one part to
+    // the next; otherwise once the step as a whole has run show_after_ms().
+    void go_on(const QString& what, qint64 total);
 
     // Runs `work` on a thread of its own and waits for it, looking at the clock every few
     // milliseconds meanwhile: for work that SQLite does inside one call without ever calling the

@@ -57,7 +57,7 @@ OpeningProgressDialog::~OpeningProgressDialog()
 
 void OpeningProgressDialog::step_started(const QString& what, qint64 total)
 {
-    step_finished();
+    // A step going on to its next part keeps the window up: it is only told anew.
     if (!window_)
         return;
     unit_ = std::max<qint64>(1, total / std::numeric_limits<int>::max() + 1);
@@ -65,6 +65,10 @@ void OpeningProgressDialog::step_started(const QString& what, qint64 total)
     window_->progress_bar()->setRange(0, static_cast<int>(std::max<qint64>(0, total) / unit_));
     window_->progress_bar()->setValue(0);
     window_->adjustSize();
+    // A wrapped text takes the lines of the window's own width, not of the label's guess at one:
+    // no empty band above it.
+    if (window_->hasHeightForWidth())
+        window_->resize(window_->width(), window_->heightForWidth(window_->width()));
     window_->show();
     window_->repaint();
     // Once, so the window is on screen at once. Told from inside the opening's statements, while

@@ -5,14 +5,20 @@
 #include "documents/user_interaction.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "installation/deployment.h"
 #include "installation/incoming_books.h"
+#include "installation/runtime_environment.h"
 #include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
+#include "services/shell/existing_data_notice.h"
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 #include "windows/opening_progress_dialog.h"
 
 #include <QMessageBox>
+
+#include <optional>
 
 namespace shell_databases {
 namespace {
@@ -35,6 +41,23 @@ std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, Q
 }
 
 }  // namespace
+
+void deploy_packaged_databases()
+{
+    // Nothing is deployed outside a packaged copy, and no window is made for it.
+    std::optional<OpeningProgressDialog> progress;
+    if (RuntimeEnvironment::current().packaged)
+        progress.emplace(nullptr);
+    {
+        // Before any window: the copies and checks of large templates are told over the desktop.
+        const OpeningProgressScope intake(progress ? &*progress : nullptr);
+        deploy_portable_dbs();
+    }
+    progress.reset();
+    tell_refused_book_files(nullptr);
+    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
+        user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
+}
 
 void tell_refused_book_files(QWidget* parent)
 {

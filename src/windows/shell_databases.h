@@ -30,6 +30,11 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& mode, QWidget
 // the other mode, which `mode` then names. Throws StartupDeclined or DatabaseOpenError.
 std::shared_ptr<DatabaseService> open_startup_database(QString& mode, QWidget* parent);
 
+// A packaged copy's first-run deployment, before any database is opened: its template databases
+// put in place (deploy_portable_dbs), then a word on each file refused and, for a portable copy,
+// on the existing data it reuses.
+void deploy_packaged_databases();
+
 // A warning over `parent` for each file refused on its way to becoming the books (a template, the
 // shipped sample, the demo book) that nobody was told of yet. The openings above call it; the
 // start-up calls it after the first-run deployment too.

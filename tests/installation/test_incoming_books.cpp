@@ -1,7 +1,12 @@
+#include "installation/backup_restore.h"
 #include "installation/database_files.h"
+#include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/incoming_books.h"
+#include "services/shell/demo_database_setup.h"
+#include "storage/database.h"
+#include "storage/opening_progress.h"
 #include "storage/sqlite_connection.h"
 
 #include "support/fixtures.h"
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -303,6 +309,147 @@ TEST_F(IncomingBooksTest, ARefusedSampleInAWriteAheadLogIsLeftByteForByteWithIts
         // What the log holds is part of the copy that was checked.
         const RefusedBookFile refused = the_one_refusal();
         EXPECT_TRUE(refused.reason.contains(QStringLiteral("table \"wal_rows\""))) << refused.reason.toStdString();
+    }
+}
+
+// What the listener of the opening under way is told of the books taken in, on a very slow
+// machine: its clock moves a third of a second at each look, longer than the window waits, so
+// every part of an intake that looks at the clock once is told.
+class IntakeProgress : public OpeningProgress {
+public:
+    struct Part {
+        QString what;
+        qint64 total = 0;
+        QVector<qint64> done;
+        // Which file stood at the books' path when the part was told.
+        DatabaseFileIdentity books;
+        bool finished = false;
+    };
+
+    explicit IntakeProgress(QString books) : books_(std::move(books)) {}
+    void step_started(const QString& what, qint64 total) override
+    {
+        parts.append({what, total, {}, database_file_identity(books_), false});
+    }
+    void step_advanced(qint64 done) override
+    {
+        ASSERT_FALSE(parts.isEmpty());
+        EXPECT_FALSE(parts.last().finished);
+        parts.last().done.append(done);
+    }
+    void step_finished() override
+    {
+        ASSERT_FALSE(parts.isEmpty());
+        parts.last().finished = true;
+    }
+    qint64 clock_ms() const override { return now_ms_ += 300; }
+
+    // Where the part told as `what` is, when it was told once; -1 otherwise.
+    int index_of(const QString& what) const
+    {
+        int found = -1;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).what == what)
+                found = found < 0 ? i : -2;
+        }
+        return std::max(found, -1);
+    }
+
+    QVector<Part> parts;
+
+private:
+    QString books_;
+    mutable qint64 now_ms_ = 0;
+};
+
+// The copy of `source` told with its bytes, then its check told at once after it, both before the
+// copy took the books' place, the check finished with the intake.
+void expect_intake_told(const IntakeProgress& progress, const QString& source, qint64 bytes, const QString& books)
+{
+    // The name, and the size on one line.
+    const QString named = QFileInfo(source).fileName() + QStringLiteral(" (") +
+                          BackupRestoreService::format_file_size(bytes).replace(QLatin1Char(' '), QChar::Nbsp) +
+                          QLatin1Char(')');
+    const QString database = books.contains(QLatin1String("demo")) ? QStringLiteral("demo database")
+                                                                   : QStringLiteral("live database");
+    const int copy = progress.index_of(QStringLiteral("Copying %1 for the %2...").arg(named, database));
+    ASSERT_GE(copy, 0);
+    ASSERT_LT(copy + 1, progress.parts.size());
+    const IntakeProgress::Part& copying = progress.parts.at(copy);
+    const IntakeProgress::Part& checking = progress.parts.at(copy + 1);
+    EXPECT_EQ(copying.total, bytes);
+    ASSERT_FALSE(copying.done.isEmpty());
+    EXPECT_EQ(copying.done.last(), bytes);
+    EXPECT_FALSE(copying.finished);
+    EXPECT_EQ(checking.what,
+              QStringLiteral("Checking the copy of %1, every page of it, before it becomes the %2...").arg(named, database));
+    EXPECT_EQ(checking.total, 0);
+    EXPECT_TRUE(checking.finished);
+    EXPECT_TRUE(checking.books == copying.books);
+    EXPECT_TRUE(database_file_identity(books) != copying.books);
+}
+
+// The copy and the check of a book taken in take seconds on a large file, before any window of the
+// program is up: every path that takes one tells the opening's listener of its copy as it goes
+// and of its check at once after it, until the check is over.
+TEST_F(IncomingBooksTest, EveryIntakeTellsTheOpeningOfItsCopyAndOfItsLongCheckAsTheyRun)
+{
+    for (const CopyPath& path : kCopyPaths) {
+        SCOPED_TRACE(path.name);
+        PackagedLayout layout(true);
+        const QString file = make_file_of(path, layout);
+        const qint64 bytes = QFileInfo(file).size();
+        const QString books = path.target(layout);
+        IntakeProgress progress(books);
+        {
+            const OpeningProgressScope listening(&progress);
+            path.run(layout);
+        }
+        expect_intake_told(progress, file, bytes, books);
+        EXPECT_EQ(database_label(books), QStringLiteral("hostile"));
+    }
+    // The openings that are handed the listener tell it of the books they take in.
+    const struct {
+        const char* name;
+        bool packaged;
+        // Makes the file taken in; returns it.
+        std::function<QString(const PackagedLayout&)> make;
+        const char* db_name;
+        std::function<std::shared_ptr<DatabaseService>(const char* db_name, OpeningProgress*)> open;
+    } openings[] = {
+        {"the packaged opening's live template", true,
+         [](const PackagedLayout& l) -> QString {
+             const QString file = l.bundle_dir() + QStringLiteral("/bookkeeping_live_default.db");
+             live_template(file);
+             return file;
+         },
+         "bookkeeping.db",
+         [](const char* db_name, OpeningProgress* progress) {
+             return open_mode_database(QString::fromLatin1(db_name), QString(), nullptr, progress);
+         }},
+        {"the demo fill from the demo book", false,
+         [](const PackagedLayout& l) -> QString {
+             const QString file = product(l) + QStringLiteral("/bookkeeping_demo_default.db");
+             make_sample_book(file, QStringLiteral("hostile"));
+             return file;
+         },
+         "bookkeeping_demo.db",
+         [](const char* db_name, OpeningProgress* progress) {
+             return initialize_demo_database(QString::fromLatin1(db_name), nullptr, progress);
+         }},
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        PackagedLayout layout(true);
+        layout.set_packaged(opening.packaged);
+        const QString file = opening.make(layout);
+        const qint64 bytes = QFileInfo(file).size();
+        const QString books = QDir(mode_database_folder(QString::fromLatin1(opening.db_name)))
+                                  .filePath(QString::fromLatin1(opening.db_name));
+        IntakeProgress progress(books);
+        opening.open(opening.db_name, &progress)->close();
+        expect_intake_told(progress, file, bytes, books);
+        EXPECT_EQ(database_label(books), QStringLiteral("hostile"));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -133,6 +134,37 @@ TEST(OpeningProgressWindow, IsMadeReadyBeforeTheFirstStepAndShownOnlyWhileAStepI
         }
     }
     EXPECT_TRUE(made.isNull());
+}
+
+// A step that goes on to another part of its work (a book taken in: its copy, then its check) is
+// told anew in the window already up, which never goes away in between.
+TEST(OpeningProgressWindow, AStepGoingOnToItsNextPartKeepsTheWindowUp)
+{
+    OpeningProgressDialog progress(nullptr);
+    progress.step_started(QStringLiteral("Copying..."), 100);
+    progress.step_advanced(100);
+    OpeningProgressWindow* window = progress.window();
+    ASSERT_NE(window, nullptr);
+    struct HideCount : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+    } watch;
+    window->installEventFilter(&watch);
+
+    progress.step_started(QStringLiteral("Checking the copy..."), 0);
+
+    EXPECT_EQ(watch.hides, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->text_label()->text(), QStringLiteral("Checking the copy..."));
+    EXPECT_EQ(window->progress_bar()->maximum(), 0);
+    progress.step_finished();
+    EXPECT_EQ(watch.hides, 1);
+    EXPECT_EQ(progress_windows_shown(), 0);
+    window->removeEventFilter(&watch);
 }
 
 // The step's figures are told from inside the book's own statements, with its write lock held:

@@ -10,6 +10,7 @@
 #include "installation/intake_turn.h"
 #include "services/shell/database_problems.h"
 #include "storage/database.h"
+#include "storage/opening_progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,8 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
                                                           std::optional<ReplacedDatabase>* replaced,
                                                           OpeningProgress* progress)
 {
+    // The demo book's copy and checks are told with the openings' steps.
+    const OpeningProgressScope intake(progress);
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
     // The look for data and the fill are one turn: another start waiting meanwhile finds the

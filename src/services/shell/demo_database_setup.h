@@ -37,7 +37,8 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 // take_untold_book_refusals) and opens it again; with none, demo mode starts without a sample
 // company and the console says what fills it. A damaged file is moved aside first, and `replaced`
 // (when given) says so. Throws DatabaseOpenError when it cannot be opened; such a file is left as
-// it is. The openings' slow steps are told to `progress` when given.
+// it is. The openings' slow steps, and the copy and checks of the demo book, are told to
+// `progress` when given.
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
                                                           std::optional<ReplacedDatabase>* replaced = nullptr,
                                                           OpeningProgress* progress = nullptr);
