@@ -271,12 +271,14 @@ private:
     }
 
     // The width a column needs to show the lead of each text whole, an ellipsis after a cut one.
-    // Measured in as many rows as the table measures a column's contents in: a long list's texts
-    // are too many to measure whenever the room runs short.
+    // Measured in as many rows as the table measures a column's contents in (the bound of the
+    // header whose section it is, the horizontal one): a long list's texts are too many to
+    // measure whenever the room runs short, and a list that reads its rows as they are shown
+    // would read more of them.
     int _lead_width(int column) const
     {
         const QAbstractItemModel* model = table_->model();
-        const int precision = table_->verticalHeader()->resizeContentsPrecision();
+        const int precision = table_->horizontalHeader()->resizeContentsPrecision();
         const int rows = precision > 0 ? std::min(precision, model->rowCount()) : model->rowCount();
         const QFont font = table_->font();
         // In fractions, as the cell lays its text out: a text a fraction wider than its room is cut.

@@ -136,6 +136,28 @@ TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
     }
 }
 
+// The leads are measured in the rows the contents are (as many as the header's bound on them): a
+// long list reading its rows as they are shown is read no further to fit a column short of room.
+TEST_F(ColumnFitTest, LeadsAreMeasuredInTheRowsTheContentsAreMeasuredIn)
+{
+    hide_column_while_empty(&table, Clip, false);
+    model.item(0, Note)->setText("INV-00040 (EUR)");
+    for (int row = 1; row < 300; ++row) {
+        model.appendRow({new QStandardItem("Short"),
+                         new QStandardItem(row == 250 ? "A lead far wider than the others (EUR)" : "INV-00003 (EUR)"),
+                         new QStandardItem("£1.00"), new QStandardItem});
+    }
+    table.horizontalHeader()->setResizeContentsPrecision(100);
+    table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int lead =
+        std::max(testing_support::cell_text_width(&table, model.index(0, Note), QStringLiteral("INV-00040…")), title(Note));
+    const int all = needed(Name) + needed(Note) + needed(Amount);
+    ASSERT_GT(needed(Note) - lead, 10);
+    fit_in(all - (needed(Note) - lead) - 20, GivesWay::ToLead);
+    EXPECT_EQ(table.columnWidth(Note), lead);
+    EXPECT_EQ(table.columnWidth(Name), needed(Name) - 20);
+}
+
 // Short of room a column of buttons gives way first by stacking them in two rows, its rows
 // growing to hold them; with room again they stand in one row and the rows are as before.
 TEST_F(ColumnFitTest, ButtonsStackInTwoRowsBeforeANameGivesWay)
