@@ -16,6 +16,18 @@ namespace {
 
 enum Column { Name, Note, Amount, Clip };
 
+// Counts the cells measured: a cell's size hint is asked only when its column is measured.
+class MeasuredModel : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::SizeHintRole)
+            ++measured;
+        return QStandardItemModel::data(index, role);
+    }
+    mutable int measured = 0;
+};
+
 // A list of one long name, one long note and an amount, and a clip column with nothing in it.
 class ColumnFitTest : public ::testing::Test {
 protected:
@@ -50,7 +62,7 @@ protected:
         fit_columns_in_view(&table, {{Note, note}, Name}, Name);
     }
 
-    QStandardItemModel model;
+    MeasuredModel model;
     QTableView table;
 };
 
@@ -90,6 +102,35 @@ TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOve
         EXPECT_EQ(table.columnWidth(Note), fit.note);
         EXPECT_EQ(table.columnWidth(Amount), needed(Amount)) << "the amount keeps its whole width";
     }
+}
+
+// A change of the view's width alone shares the room out again without measuring a cell (a long
+// list's measure reads its rows); a changed text is measured at the next change.
+TEST_F(ColumnFitTest, AChangeOfWidthAloneMeasuresNoCellAgain)
+{
+    hide_column_while_empty(&table, Clip, false);
+    const int all = needed(Name) + needed(Note) + needed(Amount);
+    const int note = needed(Note);
+    fit_in(all + 40);
+    const auto resize_to = [this](int room) {
+        table.resize(room + 2 * table.frameWidth(), 200);
+        QApplication::processEvents();
+        ASSERT_EQ(table.viewport()->width(), room);
+    };
+    model.measured = 0;
+    resize_to(all - 30);
+    EXPECT_EQ(table.columnWidth(Note), note - 30);
+    resize_to(all + 10);
+    EXPECT_EQ(table.columnWidth(Note), note);
+    EXPECT_EQ(model.measured, 0);
+
+    model.item(0, Note)->setText("Delivered to the second floor office, then the third");
+    const int longer = needed(Note);
+    ASSERT_GT(longer, note);
+    model.measured = 0;
+    resize_to(all + longer - note);
+    EXPECT_GT(model.measured, 0);
+    EXPECT_EQ(table.columnWidth(Note), longer);
 }
 
 // A column giving way to its leads loses what its texts add in brackets or after an arrow, and
