@@ -390,11 +390,16 @@ QString named_customer()
     const Records lines = db.query(QStringLiteral(
         "SELECT description FROM bank_transactions WHERE bank_account_id = (SELECT id FROM bank_accounts ORDER BY "
         "name LIMIT 1) AND description LIKE 'Receipt RCP%' ORDER BY transaction_date DESC, id DESC LIMIT 50"));
+    QVector<RegisterLine> named;
     for (const Record& line : lines) {
-        const QString label = look_up_party_label(db, line.value(QStringLiteral("description")).toString());
-        const int name = label.indexOf(QStringLiteral(" - "));
+        named.append(RegisterLine());
+        named.last().description = line.value(QStringLiteral("description")).toString();
+    }
+    look_up_party_labels(db, named);
+    for (const RegisterLine& line : named) {
+        const int name = line.party_label.indexOf(QStringLiteral(" - "));
         if (name >= 0)
-            return label.mid(name + 3).toLower();
+            return line.party_label.mid(name + 3).toLower();
     }
     return QString();
 }
@@ -428,9 +433,11 @@ void BM_BankRegisterSelect(benchmark::State& state)
 BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
 
 // On the first card's register (the largest account of the benchmarks' book), the last key of a
-// search for a customer's name (argument 0, named_customer), or a sort by the Description (1) or Balance (2)
-// header: the window's own work timed (the key or the sort, and the answer's showing), the wait
-// for the reading thread left out and given as reading_ms; the memory figures.
+// search for a customer's name (argument 0, named_customer), a sort by the Description (1) or
+// Balance (2) header, the first key of that search typed into the empty box (3), or the search's
+// "Clear" once it is read (4): the window's own work timed (the key, the sort or the click, and
+// the answer's showing), the wait for the reading thread left out and given as reading_ms; the
+// memory figures.
 void BM_BankRegisterReading(benchmark::State& state)
 {
     const QString search = named_customer();
@@ -439,20 +446,32 @@ void BM_BankRegisterReading(benchmark::State& state)
         return;
     }
     const int column = state.range(0) == 1 ? BankRegisterModel::Description : BankRegisterModel::Balance;
-    state.SetLabel(state.range(0) == 0 ? "search" : state.range(0) == 1 ? "sort by description" : "sort by balance");
+    const char* const labels[] = {"search", "sort by description", "sort by balance", "first key", "clear search"};
+    state.SetLabel(labels[state.range(0)]);
+    // What is typed before the timing: all but the last key, nothing, or the whole search.
+    const QString typed = state.range(0) == 0 ? search.chopped(1) : state.range(0) == 4 ? search : QString();
     double reading_ms = 0.0;
     MemoryFigures memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
-        const testing_support::BankingPageDriver banking =
-            open_first_register(*window, state.range(0) == 0 ? search.chopped(1) : QString());
+        const testing_support::BankingPageDriver banking = open_first_register(*window, typed);
         memory.start();
         state.ResumeTiming();
-        if (state.range(0) == 0)
+        switch (state.range(0)) {
+        case 0:
             QTest::keyClick(banking.search_input(), search.back().toLatin1());
-        else
+            break;
+        case 3:
+            QTest::keyClick(banking.search_input(), search.front().toLatin1());
+            break;
+        case 4:
+            QTest::mouseClick(banking.clear_search_btn(), Qt::LeftButton);
+            break;
+        default:
             banking.transactions_table()->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+            break;
+        }
         settle();
         state.PauseTiming();
         QElapsedTimer waiting;
@@ -470,7 +489,7 @@ void BM_BankRegisterReading(benchmark::State& state)
     state.counters["reading_ms"] = reading_ms / state.iterations();
     memory.report(state);
 }
-BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+BENCHMARK(BM_BankRegisterReading)->Apply(timed)->DenseRange(0, 4)->Iterations(1);
 
 // The process's processor time so far, every thread's, in seconds.
 double process_cpu_seconds()

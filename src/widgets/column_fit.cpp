@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QListView>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QStyle>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 void fit_columns_with_stretch(QHeaderView* header, int stretch)
 {
@@ -60,6 +63,13 @@ ActionButtonsDelegate* buttons_of(const QTableView* table, int column)
 
 // The widths of a fit_columns_in_view table; kept on the table, it fits the columns again when
 // the view changes width.
+//
+// What the columns need (their titles, contents and leads) is measured once for the widths the
+// room gives and kept until something that changes it happens: a fill, a change of the rows or
+// the titles, a font or style, the sorted column. A change of the view's width alone shares the
+// room out again without measuring: a long list's measure reads a block of its rows (a bank
+// register from its book) and takes many times as long as setting the widths, and a page that
+// shows a list lays it out, and resizes it, more than once.
 class ColumnsInView : public QObject {
 public:
     static constexpr const char* kName = "columns_in_view";
@@ -78,13 +88,18 @@ public:
         table->installEventFilter(this);
         table->horizontalHeader()->installEventFilter(this);
         // The sorted column's title makes room for its arrow.
-        connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fit(); });
+        connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+            measures_.reset();
+            fit();
+        });
     }
 
+    // A fill: the columns are measured again.
     void set_columns(QList<YieldingColumn> yielding, int stretch)
     {
         yielding_ = std::move(yielding);
         stretch_ = stretch;
+        measures_.reset();
     }
 
     void fit()
@@ -109,13 +124,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == table_->viewport()) {
-            if (event->type() == QEvent::Resize)
+            // A change of height leaves the widths as they are.
+            const auto* resize = static_cast<const QResizeEvent*>(event);
+            if (event->type() == QEvent::Resize && resize->size().width() != resize->oldSize().width())
                 fit();
             return false;
         }
         switch (event->type()) {
         case QEvent::FontChange:
         case QEvent::StyleChange:
+            measures_.reset();
             _fit_after_restyle();
             break;
         case QEvent::Show:
@@ -157,7 +175,10 @@ private:
         const QAbstractItemView* view = table_;
         const int count = header->count();
         const bool stretches = stretch_ >= 0 && stretch_ < count && !header->isSectionHidden(stretch_);
-        const QVector<int> titles = _title_widths();
+        _watch_model();
+        if (!measures_ || measures_->titles.size() != count)
+            measures_ = Measures{_title_widths(), QVector<int>(count, -1), QVector<int>(count, -1)};
+        const QVector<int>& titles = measures_->titles;
         // Each column's contents and title; the header's own minimum on top where there is room
         // for it.
         QVector<int> needed(count, 0);
@@ -172,8 +193,9 @@ private:
             }
             floors[column] = titles[column];
             // Buttons that may stack are measured in one row, however they stand now.
-            const bool stacks = _stacks(column);
-            const int contents = stacks ? buttons_of(table_, column)->width_in_rows(1) : view->sizeHintForColumn(column);
+            int& contents = measures_->contents[column];
+            if (contents < 0)
+                contents = _stacks(column) ? buttons_of(table_, column)->width_in_rows(1) : view->sizeHintForColumn(column);
             needed[column] = std::max(contents, floors[column]);
             // A column of buttons is as wide as its buttons, whatever the room; where a stretch
             // column takes the room left over, no column is widened beyond its contents for it.
@@ -264,6 +286,30 @@ private:
 
     static int _sum(const QVector<int>& widths) { return std::accumulate(widths.cbegin(), widths.cend(), 0); }
 
+    // The measures are forgotten whenever the table's model says its rows, their texts or the
+    // titles changed.
+    void _watch_model()
+    {
+        QAbstractItemModel* model = table_->model();
+        if (model == watched_model_)
+            return;
+        if (watched_model_)
+            disconnect(watched_model_, nullptr, this, nullptr);
+        watched_model_ = model;
+        measures_.reset();
+        if (!model)
+            return;
+        const auto forget = [this] { measures_.reset(); };
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::columnsInserted, this, forget);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, forget);
+    }
+
     static bool _keeps_own_size(const QHeaderView* header, int column)
     {
         const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
@@ -271,12 +317,14 @@ private:
     }
 
     // The width a column needs to show the lead of each text whole, an ellipsis after a cut one.
-    // Measured in as many rows as the table measures a column's contents in: a long list's texts
-    // are too many to measure whenever the room runs short.
+    // Measured in as many rows as the table measures a column's contents in (the bound of the
+    // header whose section it is, the horizontal one): a long list's texts are too many to
+    // measure whenever the room runs short, and a list that reads its rows as they are shown
+    // would read more of them.
     int _lead_width(int column) const
     {
         const QAbstractItemModel* model = table_->model();
-        const int precision = table_->verticalHeader()->resizeContentsPrecision();
+        const int precision = table_->horizontalHeader()->resizeContentsPrecision();
         const int rows = precision > 0 ? std::min(precision, model->rowCount()) : model->rowCount();
         const QFont font = table_->font();
         // In fractions, as the cell lays its text out: a text a fraction wider than its room is cut.
@@ -300,7 +348,7 @@ private:
     // Narrows the yielding columns by `excess` in all, one after another in the order given: each
     // gives way down to its floor (its title, or its leads) before the next gives anything. What
     // is left to give, below 0 where stacked buttons gave more than was asked.
-    int _give_way(QVector<int>& widths, const QVector<int>& floors, int excess) const
+    int _give_way(QVector<int>& widths, const QVector<int>& floors, int excess)
     {
         for (const YieldingColumn& yielding : yielding_) {
             const int column = yielding.column;
@@ -320,8 +368,13 @@ private:
                 continue;
             }
             // The leads are measured only where the room runs short: a list that fits is not read.
-            const int floor =
-                yielding.down_to == GivesWay::ToLead ? std::max(floors[column], _lead_width(column)) : floors[column];
+            int floor = floors[column];
+            if (yielding.down_to == GivesWay::ToLead) {
+                int& leads = measures_->leads[column];
+                if (leads < 0)
+                    leads = _lead_width(column);
+                floor = std::max(floor, leads);
+            }
             const int given = std::min(excess, widths[column] - floor);
             if (given > 0) {
                 widths[column] -= given;
@@ -336,6 +389,15 @@ private:
     int stretch_;
     // The header's minimum section size as the table was set up: kept wherever there is room.
     const int preferred_minimum_;
+    // Each column's title, contents and leads (-1 until a fit needs them), as last measured;
+    // none once something they depend on changed.
+    struct Measures {
+        QVector<int> titles;
+        QVector<int> contents;
+        QVector<int> leads;
+    };
+    std::optional<Measures> measures_;
+    QPointer<QAbstractItemModel> watched_model_;
     bool fitting_ = false;
     bool again_ = false;
     bool fit_queued_ = false;

@@ -41,7 +41,9 @@ struct YieldingColumn {
 // and a status (listed at most to its lead); list the names last. The `stretch` column, when given, takes the room left
 // over (else the header's last section may). Columns of fixed size, or sized to their contents by
 // the header, keep their own sizing. Sized again whenever the view changes width, font (a zoom)
-// or sort column; call again after each fill.
+// or sort column, the columns measured again only after a change of the rows, the titles, the
+// font or the sort column (a change of width alone shares the room out again); call again after
+// each fill.
 void fit_columns_in_view(QTableView* table, const QList<YieldingColumn>& yielding, int stretch = -1);
 
 // A column no row uses (a list's paper clips while no document has a file) takes no room beside

@@ -234,7 +234,7 @@ TEST_F(BankRegisterTest, ReceiptAndPaymentLinesNameTheirCustomerOrSupplier)
     EXPECT_TRUE(ids(fill({"", "", "other ltd"})).isEmpty());
 }
 
-TEST_F(BankRegisterTest, LabelsLookedUpOneLineAtATimeMatchTheWholeBooksLabels)
+TEST_F(BankRegisterTest, LabelsLookedUpForTheLinesReadMatchTheWholeBooksLabels)
 {
     const qint64 acme = add_customer("C001", "Acme");
     add_receipt("RCP-00012", acme);
@@ -246,27 +246,60 @@ TEST_F(BankRegisterTest, LabelsLookedUpOneLineAtATimeMatchTheWholeBooksLabels)
     db().execute("PRAGMA foreign_keys = ON");
     add_payment("PAY-00007", add_supplier("S001", "Paper Co"));
     add_payment("PAY-00008", add_supplier("", "Named Only"));
+    // More lines than one query takes, every other one naming a receipt.
+    QStringList many;
+    {
+        TransactionScope scope(db());
+        for (int n = 0; n < 1100; ++n) {
+            const QString number = QStringLiteral("RCP-%1").arg(20000 + n);
+            if (n % 2 == 0)
+                add_receipt(number, acme);
+            many << "Receipt " + number;
+        }
+        scope.commit();
+    }
     RegisterContext whole_book;
     read_party_labels(db(), whole_book);
 
-    const QString descriptions[] = {"Receipt RCP-00012 - Invoice INV-00003",
-                                    "Receipt RCP-000120",
-                                    "Receipt RCP 12",
-                                    "Receipt RCP-00003 refund PAY-00007",
-                                    "Receipt RCP-00004",
-                                    "Receipt RCP-00005",
-                                    "Payment PAY-00007 - Bill BILL000004",
-                                    "Payment PAY-00008",
-                                    "Receipt RCP-99999",
-                                    "rcp-00012",
-                                    "Card payment",
-                                    ""};
-    for (const QString& description : descriptions)
-        EXPECT_EQ(look_up_party_label(db(), description), register_party_label(description, whole_book))
-            << description.toStdString();
-    EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00003 refund PAY-00007"), "Supplier: S001 - Paper Co");
-    EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00004"), "Customer: C003");
-    EXPECT_EQ(look_up_party_label(db(), "Payment PAY-00008"), "Supplier: Named Only");
+    const QStringList descriptions = QStringList{"Receipt RCP-00012 - Invoice INV-00003",
+                                                 "Receipt RCP-000120",
+                                                 "Receipt RCP 12",
+                                                 "Receipt RCP-00003 refund PAY-00007",
+                                                 "Receipt RCP-00004",
+                                                 "Receipt RCP-00005",
+                                                 "Payment PAY-00007 - Bill BILL000004",
+                                                 "Payment PAY-00008",
+                                                 "Receipt RCP-99999",
+                                                 "rcp-00012",
+                                                 "Card payment",
+                                                 ""} +
+                                     many;
+    const auto labels_of = [this](const QStringList& texts) {
+        QVector<RegisterLine> lines;
+        for (const QString& text : texts) {
+            RegisterLine line;
+            line.description = text;
+            lines << line;
+        }
+        look_up_party_labels(db(), lines);
+        QStringList labels;
+        for (const RegisterLine& line : lines)
+            labels << line.party_label;
+        return labels;
+    };
+    // Looked up together, as a block of rows is read, and alone.
+    const QStringList together = labels_of(descriptions);
+    ASSERT_EQ(together.size(), descriptions.size());
+    for (int i = 0; i < descriptions.size(); ++i) {
+        SCOPED_TRACE(descriptions[i].toStdString());
+        EXPECT_EQ(together[i], register_party_label(descriptions[i], whole_book));
+        if (i < descriptions.size() - many.size())
+            EXPECT_EQ(labels_of({descriptions[i]}), QStringList{together[i]});
+    }
+    EXPECT_EQ(together[3], "Supplier: S001 - Paper Co");
+    EXPECT_EQ(together[4], "Customer: C003");
+    EXPECT_EQ(together[7], "Supplier: Named Only");
+    EXPECT_EQ(together.mid(12, 2), (QStringList{"Customer: C001 - Acme", ""}));
 
     // Read as they are shown, the lines carry no labels; a search still needs and finds them.
     const qint64 receipt_line = book.add_bank_line(account, "2024-03-01", 500.0, LedgerBook::debtors(),

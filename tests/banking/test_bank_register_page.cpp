@@ -4,6 +4,7 @@
 #include "support/banking_page_driver.h"
 #include "support/ledger_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/statement_count.h"
 
 #include "core/amount_text.h"
 #include "core/app_clock.h"
@@ -441,6 +442,67 @@ TEST_F(BankRegisterPageTest, ALongRegisterShowsEveryRowWhereverItIsRead)
     widgets().select_all_checkbox()->click();
     EXPECT_EQ(widgets().selected_transactions().size(), widgets().register_model()->rowCount());
     EXPECT_TRUE(widgets().select_all_checkbox()->isChecked());
+}
+
+// The rows the columns are fitted to come with their party labels, read for a block of rows at
+// once: a card's click, the first key of a search and the search's "Clear" run as many
+// statements on the window's connection for an account of hundreds of lines naming receipts as
+// for one of three, on a register narrow enough for its descriptions to give way to their leads.
+TEST_F(BankRegisterPageTest, FittingTheRegisterAsksTheBookNothingPerRow)
+{
+    const qint64 acme =
+        db().execute_return_id("INSERT INTO customers (code, name) VALUES ('C001', 'Acme Trading Company')");
+    const auto add_receipt_lines = [&](qint64 account, int count) {
+        TransactionScope scope(db());
+        for (int n = 0; n < count; ++n) {
+            const QString number = QStringLiteral("RCP-%1").arg(account * 1000 + n, 5, 10, QLatin1Char('0'));
+            db().execute("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount) "
+                         "VALUES (?, ?, '2024-01-05', 10)",
+                         {number, acme});
+            line(account * 1000 + n, account, "2024-01-05", 10.0, LedgerBook::debtors(),
+                 "Receipt " + number + " - Invoice INV-00003");
+        }
+        scope.commit();
+    };
+    add_receipt_lines(current, 3);
+    add_receipt_lines(savings, 450);
+    open_page();
+    page->resize(900, 700);
+    // Another account first: the section's first showing is measured by neither.
+    page->select_account(euro);
+    widgets().finish_register_reads();
+
+    const auto statements = [this](qint64 account) {
+        ClickableCard* card = nullptr;
+        for (ClickableCard* each : widgets().account_cards()) {
+            if (each->account_id() == account)
+                card = each;
+        }
+        std::vector<int> counts;
+        counts.push_back(testing_support::statements_run(db(), [&] {
+            QTest::mouseClick(card, Qt::LeftButton);
+            widgets().finish_register_reads();
+        }));
+        counts.push_back(testing_support::statements_run(db(), [&] {
+            QTest::keyClick(widgets().search_input(), 'r');
+            widgets().finish_register_reads();
+        }));
+        EXPECT_EQ(widgets().register_model()->rowCount(), account == current ? 3 : 450);
+        counts.push_back(testing_support::statements_run(db(), [&] {
+            QTest::mouseClick(widgets().clear_search_btn(), Qt::LeftButton);
+            widgets().finish_register_reads();
+        }));
+        // The descriptions gave way: their leads were measured.
+        const QTableView* table = widgets().transactions_table();
+        const QAbstractItemView* view = table;
+        EXPECT_LT(table->columnWidth(Column::Description), view->sizeHintForColumn(Column::Description));
+        EXPECT_EQ(widgets().register_model()->index(0, Column::Description).data().toString(),
+                  QStringLiteral("Receipt RCP-%1 - Invoice INV-00003  [Customer: C001 - Acme Trading Company]")
+                      .arg(account * 1000 + (account == current ? 2 : 449), 5, 10, QLatin1Char('0')));
+        return counts;
+    };
+    const std::vector<int> few = statements(current);
+    EXPECT_EQ(statements(savings), few) << "card click, first key, clear";
 }
 
 // A search or sort read away from the window: the rows shown stay, with a word on it, until the

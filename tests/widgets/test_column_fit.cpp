@@ -16,6 +16,18 @@ namespace {
 
 enum Column { Name, Note, Amount, Clip };
 
+// Counts the cells measured: a cell's size hint is asked only when its column is measured.
+class MeasuredModel : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::SizeHintRole)
+            ++measured;
+        return QStandardItemModel::data(index, role);
+    }
+    mutable int measured = 0;
+};
+
 // A list of one long name, one long note and an amount, and a clip column with nothing in it.
 class ColumnFitTest : public ::testing::Test {
 protected:
@@ -50,7 +62,7 @@ protected:
         fit_columns_in_view(&table, {{Note, note}, Name}, Name);
     }
 
-    QStandardItemModel model;
+    MeasuredModel model;
     QTableView table;
 };
 
@@ -90,6 +102,35 @@ TEST_F(ColumnFitTest, TheColumnsGiveWayInTheirOrderAndTheNameTakesTheRoomLeftOve
         EXPECT_EQ(table.columnWidth(Note), fit.note);
         EXPECT_EQ(table.columnWidth(Amount), needed(Amount)) << "the amount keeps its whole width";
     }
+}
+
+// A change of the view's width alone shares the room out again without measuring a cell (a long
+// list's measure reads its rows); a changed text is measured at the next change.
+TEST_F(ColumnFitTest, AChangeOfWidthAloneMeasuresNoCellAgain)
+{
+    hide_column_while_empty(&table, Clip, false);
+    const int all = needed(Name) + needed(Note) + needed(Amount);
+    const int note = needed(Note);
+    fit_in(all + 40);
+    const auto resize_to = [this](int room) {
+        table.resize(room + 2 * table.frameWidth(), 200);
+        QApplication::processEvents();
+        ASSERT_EQ(table.viewport()->width(), room);
+    };
+    model.measured = 0;
+    resize_to(all - 30);
+    EXPECT_EQ(table.columnWidth(Note), note - 30);
+    resize_to(all + 10);
+    EXPECT_EQ(table.columnWidth(Note), note);
+    EXPECT_EQ(model.measured, 0);
+
+    model.item(0, Note)->setText("Delivered to the second floor office, then the third");
+    const int longer = needed(Note);
+    ASSERT_GT(longer, note);
+    model.measured = 0;
+    resize_to(all + longer - note);
+    EXPECT_GT(model.measured, 0);
+    EXPECT_EQ(table.columnWidth(Note), longer);
 }
 
 // A column giving way to its leads loses what its texts add in brackets or after an arrow, and
@@ -134,6 +175,28 @@ TEST_F(ColumnFitTest, AColumnGivingWayToItsLeadsKeepsThemWhole)
         EXPECT_EQ(table.columnWidth(Amount), needed(Amount));
         model.removeRow(1);
     }
+}
+
+// The leads are measured in the rows the contents are (as many as the header's bound on them): a
+// long list reading its rows as they are shown is read no further to fit a column short of room.
+TEST_F(ColumnFitTest, LeadsAreMeasuredInTheRowsTheContentsAreMeasuredIn)
+{
+    hide_column_while_empty(&table, Clip, false);
+    model.item(0, Note)->setText("INV-00040 (EUR)");
+    for (int row = 1; row < 300; ++row) {
+        model.appendRow({new QStandardItem("Short"),
+                         new QStandardItem(row == 250 ? "A lead far wider than the others (EUR)" : "INV-00003 (EUR)"),
+                         new QStandardItem("£1.00"), new QStandardItem});
+    }
+    table.horizontalHeader()->setResizeContentsPrecision(100);
+    table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int lead =
+        std::max(testing_support::cell_text_width(&table, model.index(0, Note), QStringLiteral("INV-00040…")), title(Note));
+    const int all = needed(Name) + needed(Note) + needed(Amount);
+    ASSERT_GT(needed(Note) - lead, 10);
+    fit_in(all - (needed(Note) - lead) - 20, GivesWay::ToLead);
+    EXPECT_EQ(table.columnWidth(Note), lead);
+    EXPECT_EQ(table.columnWidth(Name), needed(Name) - 20);
 }
 
 // Short of room a column of buttons gives way first by stacking them in two rows, its rows

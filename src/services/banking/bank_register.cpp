@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
@@ -46,16 +47,45 @@ QString party_label(const QString& role, const QString& code, const QString& nam
     return QString();
 }
 
-void read_labels(DatabaseService& db, const QString& sql, const QString& role, const QString& party_word,
-                 QHash<QString, QString>& labels)
+// The receipts' customers or the payments' suppliers, as a label of each document number.
+struct PartyLabels {
+    DocumentNumberKind kind;
+    QHash<QString, QString> RegisterContext::*labels;
+    // The document's number, its party's code and name, and the party's id (NULL for a document
+    // whose party is gone: no label).
+    const char* select;
+    const char* number_column;
+    const char* id_column;
+    const char* role;
+    const char* party_word;
+};
+
+const PartyLabels kCustomerLabels{DocumentNumberKind::Receipt, &RegisterContext::receipt_labels,
+                                  "SELECT r.receipt_number, c.code, c.name, c.id FROM sales_receipts r "
+                                  "LEFT JOIN customers c ON c.id = r.customer_id",
+                                  "r.receipt_number", "r.id", "Customer: ", "customer"};
+const PartyLabels kSupplierLabels{DocumentNumberKind::Payment, &RegisterContext::payment_labels,
+                                  "SELECT p.payment_number, s.code, s.name, s.id FROM purchase_payments p "
+                                  "LEFT JOIN suppliers s ON s.id = p.supplier_id",
+                                  "p.payment_number", "p.id", "Supplier: ", "supplier"};
+
+// The labels of the documents of `numbers` (every document of the kind without them) into
+// `context`; a failing read prints "Error resolving customer (supplier) for bank transactions:
+// ..." and gives no labels of the kind.
+void read_labels(DatabaseService& db, const PartyLabels& kind, const QStringList* numbers, RegisterContext& context)
 {
+    QHash<QString, QString>& labels = context.*kind.labels;
     try {
         // One label per customer or supplier, shared by all its documents: a large book has a
-        // few hundred parties and a few hundred thousand documents. Column 3 is the party's id,
-        // NULL for a document whose party is gone (no label).
+        // few hundred parties and a few hundred thousand documents.
         QHash<qint64, QString> party_labels;
+        QString sql = QLatin1String(kind.select);
+        if (numbers)
+            sql += QStringLiteral(" WHERE ") + QLatin1String(kind.number_column) + QStringLiteral(" IN (") +
+                   sql_marks(numbers->size()) + QLatin1Char(')');
         // In id order, so the highest id of a repeated number is the one kept.
-        db.query_each(sql, {}, [&](const RowView& row) {
+        sql += QStringLiteral(" ORDER BY ") + QLatin1String(kind.id_column);
+        db.query_each(sql, numbers ? sql_params(*numbers) : QVariantList(), [&](const RowView& row) {
             if (row.is_null(3)) {
                 labels.insert(row.text(0), QString());
                 return;
@@ -63,13 +93,13 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
             const qint64 party = row.integer(3);
             auto label = party_labels.constFind(party);
             if (label == party_labels.constEnd())
-                label = party_labels.insert(party, party_label(role, row.text(1), row.text(2)));
+                label = party_labels.insert(party, party_label(QLatin1String(kind.role), row.text(1), row.text(2)));
             labels.insert(row.text(0), label.value());
         });
     } catch (const std::exception& error) {
         labels.clear();
-        console::print(QStringLiteral("Error resolving ") + party_word + QStringLiteral(" for bank transactions: ") +
-                       error_text(error));
+        console::print(QStringLiteral("Error resolving ") + QLatin1String(kind.party_word) +
+                       QStringLiteral(" for bank transactions: ") + error_text(error));
     }
 }
 
@@ -359,48 +389,34 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
 
 void read_party_labels(DatabaseService& db, RegisterContext& context)
 {
-    read_labels(db,
-                QStringLiteral("SELECT r.receipt_number, c.code, c.name, c.id FROM sales_receipts r "
-                               "LEFT JOIN customers c ON c.id = r.customer_id ORDER BY r.id"),
-                QStringLiteral("Customer: "), QStringLiteral("customer"), context.receipt_labels);
-    read_labels(db,
-                QStringLiteral("SELECT p.payment_number, s.code, s.name, s.id FROM purchase_payments p "
-                               "LEFT JOIN suppliers s ON s.id = p.supplier_id ORDER BY p.id"),
-                QStringLiteral("Supplier: "), QStringLiteral("supplier"), context.payment_labels);
+    read_labels(db, kCustomerLabels, nullptr, context);
+    read_labels(db, kSupplierLabels, nullptr, context);
 }
 
-QString look_up_party_label(DatabaseService& db, const QString& description)
+void look_up_party_labels(DatabaseService& db, QVector<RegisterLine>& lines)
 {
-    if (description.isEmpty())
-        return QString();
-    // The party of the document the trials find; a document whose party has neither code nor
-    // name (or is gone) gives no label, as in the whole book's labels.
-    const auto label_of = [&](DocumentNumberKind kind, const QString& party_table, const QString& party_column,
-                              const QString& role, const QString& party_word) {
-        try {
-            const std::optional<Record> document = find_document_by_number_trials(db, description, kind);
-            if (!document)
-                return QString();
-            const Records party =
-                db.query(QStringLiteral("SELECT code, name FROM ") + party_table + QStringLiteral(" WHERE id = ?"),
-                         {document->value(party_column)});
-            if (party.isEmpty())
-                return QString();
-            return party_label(role, party.first().value(QStringLiteral("code")).toString(),
-                               party.first().value(QStringLiteral("name")).toString());
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error resolving ") + party_word +
-                           QStringLiteral(" for bank transactions: ") + error_text(error));
-            return QString();
+    // A thousand lines' trials to a statement (six numbers a line at most), within SQLite's
+    // 32,766 parameters.
+    constexpr int kLinesPerRead = 1000;
+    // The book's labels of the numbers the lines' trials try: what register_party_label needs
+    // of the whole book's for these lines.
+    RegisterContext context;
+    for (int first = 0; first < lines.size(); first += kLinesPerRead) {
+        const int end = std::min(first + kLinesPerRead, static_cast<int>(lines.size()));
+        for (const PartyLabels* kind : {&kCustomerLabels, &kSupplierLabels}) {
+            QSet<QString> tried;
+            for (int line = first; line < end; ++line) {
+                for (const QString& number : document_number_candidates(lines[line].description, kind->kind))
+                    tried.insert(number);
+            }
+            if (tried.isEmpty())
+                continue;
+            const QStringList numbers(tried.cbegin(), tried.cend());
+            read_labels(db, *kind, &numbers, context);
         }
-    };
-    const QString customer = label_of(DocumentNumberKind::Receipt, QStringLiteral("customers"),
-                                      QStringLiteral("customer_id"), QStringLiteral("Customer: "),
-                                      QStringLiteral("customer"));
-    if (!customer.isEmpty())
-        return customer;
-    return label_of(DocumentNumberKind::Payment, QStringLiteral("suppliers"), QStringLiteral("supplier_id"),
-                    QStringLiteral("Supplier: "), QStringLiteral("supplier"));
+    }
+    for (RegisterLine& line : lines)
+        line.party_label = register_party_label(line.description, context);
 }
 
 RegisterAccount read_register_account(DatabaseService& db, qint64 account_id)

@@ -148,7 +148,7 @@ RegisterSource read_register_source(DatabaseService& db, qint64 account_id);
 // `from` (from its end without one), the last `skip` passed over, in its order either way. Each
 // with its nominal name, rate note and running balance: the opening balance, the kept day totals
 // of the days before the stretch's first day and that day's lines before it, then the stretch's
-// own amounts. Party labels are left to the rows shown (look_up_party_label).
+// own amounts. Party labels are left to look_up_party_labels.
 qint64 count_register_lines(DatabaseService& db, const RegisterQuery& query);
 QVector<RegisterLine> load_register_page(DatabaseService& db, const RegisterQuery& query,
                                          const RegisterAccount& account, const std::optional<RegisterPlace>& from,
@@ -172,10 +172,13 @@ std::optional<QVector<RegisterEntry>> order_register(DatabaseService& db, const 
                                                      const QString& search, const std::optional<RegisterSort>& sort,
                                                      const std::function<bool()>& abandoned);
 
-// The party label of one line, as register_party_label gives it over the whole book's labels,
-// found by the document number trials in the database. A failing read prints "Error resolving
-// customer (supplier) for bank transactions: ..." and counts as no document of its kind.
-QString look_up_party_label(DatabaseService& db, const QString& description);
+// The party label of each of `lines`, as register_party_label gives it over the whole book's
+// labels, read for these lines alone: the receipts and the payments whose numbers their trials
+// try, one query of each kind for up to a thousand lines: the rows of a register come with their
+// labels as a block of them is read, never a statement for each row. A failing read prints
+// "Error resolving customer (supplier) for bank transactions: ..." and counts as no document of
+// its kind.
+void look_up_party_labels(DatabaseService& db, QVector<RegisterLine>& lines);
 
 // The receipt and payment labels of the whole book (one query each); a failing query prints
 // "Error resolving customer (supplier) for bank transactions: ..." and gives no labels of its kind.

@@ -227,16 +227,15 @@ void BankRegisterModel::_reset(std::optional<QVector<RegisterEntry>> entries, in
     endResetModel();
 }
 
-QVector<BankRegisterModel::Row> BankRegisterModel::_read_block(int block, int size) const
+QVector<RegisterLine> BankRegisterModel::_read_block(int block, int size) const
 {
-    QVector<Row> rows;
+    QVector<RegisterLine> lines;
     const std::shared_ptr<DatabaseService> db = db_.lock();
     if (!db)
-        return rows;
+        return lines;
     try {
-        QVector<RegisterLine> lines;
         if (entries_) {
-            const QVector<RegisterEntry> part = entries_->mid(block * RowBlocks<Row>::kBlockRows, size);
+            const QVector<RegisterEntry> part = entries_->mid(block * RowBlocks<RegisterLine>::kBlockRows, size);
             QVector<qint64> ids;
             ids.reserve(part.size());
             QHash<qint64, double> balances;
@@ -248,32 +247,23 @@ QVector<BankRegisterModel::Row> BankRegisterModel::_read_block(int block, int si
             for (RegisterLine& line : lines)
                 line.balance = balances.value(line.id);
         } else {
-            const auto start = places_.start_of(block, size, rows_.count(), RowBlocks<Row>::kBlockRows);
+            const auto start = places_.start_of(block, size, rows_.count(), RowBlocks<RegisterLine>::kBlockRows);
             lines = load_register_page(*db, shown_.query, shown_.source.account, start.from, start.backwards, start.skip,
                                        size);
             if (!lines.isEmpty())
                 places_.remember(block, {lines.constFirst().date, lines.constFirst().id},
                                  {lines.constLast().date, lines.constLast().id});
         }
-        rows.reserve(lines.size());
-        for (RegisterLine& line : lines)
-            rows.append(Row{std::move(line), false});
+        // The whole block's labels in a few statements: the columns are fitted to a block of
+        // rows at every fill, where a look-up for each row held the window.
+        look_up_party_labels(*db, lines);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading transactions: ") + error_text(error));
     }
-    return rows;
+    return lines;
 }
 
-const RegisterLine& BankRegisterModel::line_at(int row) const
-{
-    const Row& shown = rows_.row(row);
-    if (!shown.labelled) {
-        shown.labelled = true;
-        if (const std::shared_ptr<DatabaseService> db = db_.lock())
-            shown.line.party_label = look_up_party_label(*db, shown.line.description);
-    }
-    return shown.line;
-}
+const RegisterLine& BankRegisterModel::line_at(int row) const { return rows_.row(row); }
 
 QVector<qint64> BankRegisterModel::shown_ids() const
 {

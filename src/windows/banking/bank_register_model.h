@@ -44,7 +44,8 @@ public:
     // the register's own order); the register is read again in that order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // A row's line as it was read, its party label looked up the first time it is asked for.
+    // A row's line as it was read, with its party label: the labels of a block of rows are read
+    // with it, in a few statements, never one row at a time.
     const RegisterLine& line_at(int row) const;
     qint64 id_at(int row) const { return line_at(row).id; }
     // The ids of every row, in order: the thread's answer, or one read of the ids alone.
@@ -86,12 +87,6 @@ signals:
     void read_failed(const QString& error);
 
 private:
-    struct Row {
-        // The party label is looked up once the row is first shown.
-        mutable RegisterLine line;
-        mutable bool labelled = false;
-    };
-
     // Where a search or sort asked for inside the window's transaction is read: on the window's
     // connection, which sees the transaction's writes (a fill the page asks for), or on the
     // thread, which sees what is committed (a reading read again when its answer comes, which
@@ -113,7 +108,7 @@ private:
     // Drops a reading under way, shows the rows `show` sets, then tells the reading is over.
     void _stop_reading(const std::function<void()>& show);
     void _show_entries(QVector<RegisterEntry> entries, const RegisterSource& source);
-    QVector<Row> _read_block(int block, int size) const;
+    QVector<RegisterLine> _read_block(int block, int size) const;
     void _reset(std::optional<QVector<RegisterEntry>> entries, int count, const RegisterSource& source);
 
     const QSet<qint64>& ticks_;
@@ -139,7 +134,7 @@ private:
     // The thread's answer, when the rows are the lines it picked.
     std::optional<QVector<RegisterEntry>> entries_;
     bool has_attachments_ = false;
-    RowBlocks<Row> rows_;
+    RowBlocks<RegisterLine> rows_;
     // The first and last line of each block read in the register's own order.
     mutable ListPlaces<RegisterPlace> places_;
 };
