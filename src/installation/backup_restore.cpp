@@ -11,6 +11,7 @@
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
+#include "installation/intake_turn.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "ledger/transfer_linking.h"
@@ -693,6 +694,9 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
         if (RuntimeEnvironment::current().packaged && backup.accounts < kMinimumChartAccounts)
             return {false, QString::fromLatin1(kTooFewAccounts)};
 
+        // A start opening these books removes the copies an interrupted restore left beside
+        // them: it waits until this one's copy is in place.
+        const IntakeTurn turn(target_db_path);
         private_files::make_folder(QFileInfo(target_db_path).absolutePath());
         const StagedCopy copy = stage_restore_copy(backup_path, target_db_path);
         if (!copy.refusal.isEmpty())

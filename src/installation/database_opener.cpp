@@ -144,9 +144,7 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     // Another start may be putting this very file in place, or removing what a killed copy left
     // beside it: the opening waits its turn. A file elsewhere (a copy the developer tools make)
     // is no start's books.
-    std::optional<IntakeTurn> turn;
-    if (lies_in_folder(db_path, get_product_data_dir()))
-        turn.emplace();
+    const IntakeTurn turn(db_path);
     if (!private_files::make_folder(dir))
         throw DatabaseOpenError(db_path, QStringLiteral("the folder could not be created"), true);
     // An interrupted restore or copy leaves whole copies of the books beside the file.

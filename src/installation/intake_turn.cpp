@@ -1,8 +1,10 @@
 #include "installation/intake_turn.h"
 
 #include "core/console.h"
+#include "core/file_paths.h"
 #include "core/private_files.h"
 #include "installation/data_folders.h"
+#include "storage/opening_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,31 @@ QString lock_error_text(QLockFile::LockError error)
     }
 }
 
+// While another start holds the turn: the opening's window says what this start waits for, so
+// that a start made twice shows more than nothing until the first is done.
+class WaitForTurn {
+public:
+    WaitForTurn()
+        : step_(OpeningProgressScope::current(),
+                QStringLiteral("Waiting for another start of Corvella to finish putting its books in place..."), 0)
+    {
+    }
+    // Tries `take` (which waits a few milliseconds at most) until it succeeds.
+    template <typename Take>
+    void until(Take take)
+    {
+        while (!take())
+            step_.advance(++looks_);
+    }
+
+private:
+    OpeningStep step_;
+    qint64 looks_ = 0;
+};
+
+// Milliseconds one try at the turn waits before the window is looked at again.
+constexpr int kTryTurnMs = 20;
+
 // Takes the data folder's lock file for this process; null when it cannot be had.
 std::unique_ptr<QLockFile> take_lock_file(bool* waited)
 {
@@ -54,7 +81,12 @@ std::unique_ptr<QLockFile> take_lock_file(bool* waited)
         console::print(QStringLiteral("Another start of Corvella is putting its books in place in ") +
                        QDir::toNativeSeparators(QFileInfo(path).absolutePath()) +
                        QStringLiteral("; waiting for it to finish."));
-        if (lock->lock())
+        bool locked = false;
+        WaitForTurn().until([&] {
+            locked = lock->tryLock(kTryTurnMs);
+            return locked || lock->error() != QLockFile::LockFailedError;
+        });
+        if (locked)
             return lock;
     }
     console::print(QStringLiteral("Warning: Could not lock ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
@@ -67,11 +99,20 @@ std::unique_ptr<QLockFile> take_lock_file(bool* waited)
 
 QString intake_lock_path() { return QDir(get_product_data_dir()).filePath(QStringLiteral("intake.lock")); }
 
-IntakeTurn::IntakeTurn()
+IntakeTurn::IntakeTurn() { _take(); }
+
+IntakeTurn::IntakeTurn(const QString& db_path)
 {
+    if (lies_in_folder(db_path, get_product_data_dir()))
+        _take();
+}
+
+void IntakeTurn::_take()
+{
+    taken_ = true;
     if (!turn_mutex().tryLock()) {
         waited_ = true;
-        turn_mutex().lock();
+        WaitForTurn().until([] { return turn_mutex().tryLock(kTryTurnMs); });
     }
     if (turn_depth++ == 0)
         held_lock() = take_lock_file(&waited_);
@@ -79,6 +120,8 @@ IntakeTurn::IntakeTurn()
 
 IntakeTurn::~IntakeTurn()
 {
+    if (!taken_)
+        return;
     if (--turn_depth == 0 && held_lock()) {
         held_lock()->unlock();
         held_lock().reset();

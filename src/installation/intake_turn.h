@@ -15,6 +15,9 @@
 class IntakeTurn {
 public:
     IntakeTurn();
+    // A turn at putting the books at `db_path` in place, taken only where they lie in the data
+    // folder: a copy made elsewhere (by the developer tools) is no start's books.
+    explicit IntakeTurn(const QString& db_path);
     ~IntakeTurn();
     IntakeTurn(const IntakeTurn&) = delete;
     IntakeTurn& operator=(const IntakeTurn&) = delete;
@@ -24,6 +27,9 @@ public:
     bool waited() const { return waited_; }
 
 private:
+    void _take();
+
+    bool taken_ = false;
     bool waited_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/incoming_books.h"
+#include "installation/intake_turn.h"
 #include "services/shell/demo_database_setup.h"
 #include "storage/database.h"
 #include "storage/opening_progress.h"
@@ -20,7 +21,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
+#include <utility>
 
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
@@ -450,6 +454,70 @@ TEST_F(IncomingBooksTest, EveryIntakeTellsTheOpeningOfItsCopyAndOfItsLongCheckAs
         opening.open(opening.db_name, &progress)->close();
         expect_intake_told(progress, file, bytes, books);
         EXPECT_EQ(database_label(books), QStringLiteral("hostile"));
+    }
+}
+
+
+// A start, or a restore, that finds another start holding the turn (here a thread of the same
+// process: two processes wait on the lock file the same way) says in the opening's window what it
+// waits for, and goes on once the other lets the turn go.
+TEST_F(IncomingBooksTest, WhatWaitsForItsTurnSaysWhatItWaitsFor)
+{
+    struct Waiting {
+        const char* name;
+        std::function<bool(const PackagedLayout&)> run;  // whether it went on as it should
+    };
+    const Waiting cases[] = {
+        {"a start", [](const PackagedLayout&) { return IntakeTurn().waited(); }},
+        {"a restore",
+         [](const PackagedLayout& layout) {
+             const QString backup = layout.root() + QStringLiteral("/backup.db");
+             make_backup_database(backup, 12, QStringLiteral("restored"));
+             const RestoreResult restored = BackupRestoreService::restore_database(backup, layout.live_db());
+             EXPECT_TRUE(restored.success) << restored.error.toStdString();
+             return database_label(layout.live_db()) == QStringLiteral("restored");
+         }},
+    };
+    for (const Waiting& waiting : cases) {
+        SCOPED_TRACE(waiting.name);
+        PackagedLayout layout(true);
+        std::promise<void> holding;
+        std::promise<void> let_go;
+        std::shared_future<void> told = let_go.get_future().share();
+        std::thread other([&] {
+            const IntakeTurn turn;
+            holding.set_value();
+            told.wait();
+        });
+        holding.get_future().wait();
+
+        struct LettingGo : IntakeProgress {
+            using IntakeProgress::IntakeProgress;
+            std::promise<void>* let_go = nullptr;
+            void step_started(const QString& what, qint64 total) override
+            {
+                IntakeProgress::step_started(what, total);
+                // The first step told is the wait: the other start lets go then.
+                if (let_go) {
+                    told_waiting = what;
+                    std::exchange(let_go, nullptr)->set_value();
+                }
+            }
+            QString told_waiting;
+        } progress(layout.live_db());
+        progress.let_go = &let_go;
+        bool went_on = false;
+        {
+            const OpeningProgressScope listening(&progress);
+            went_on = waiting.run(layout);
+        }
+        if (progress.let_go)
+            let_go.set_value();
+        other.join();
+
+        EXPECT_TRUE(went_on);
+        EXPECT_EQ(progress.told_waiting,
+                  QStringLiteral("Waiting for another start of Corvella to finish putting its books in place..."));
     }
 }
 
