@@ -54,7 +54,8 @@ void deploy_packaged_databases()
         deploy_portable_dbs();
     }
     progress.reset();
-    tell_refused_book_files(nullptr);
+    // A template refused here is told once the start's books are open: a later step (the demo
+    // safeguard, the demo fill) may still take another file in its place, which the box names.
     if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
         user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
 }
@@ -81,7 +82,7 @@ QString startup_mode(QWidget* parent)
         mode = app_mode::demo;
     }
     show_replaced_demo_notice(replaced, parent);
-    tell_refused_book_files(parent);
+    // Refused files are told by the opening of the start's books, which follows.
     return mode;
 }
 

@@ -3,6 +3,7 @@
 #include "installation/deployment.h"
 #include "installation/incoming_books.h"
 #include "services/shell/existing_data_notice.h"
+#include "storage/database.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
@@ -23,6 +24,7 @@
 using testing_support::PackagedLayout;
 using testing_support::database_label;
 using testing_support::make_backup_database;
+using testing_support::make_sample_book;
 using testing_support::unfinished_copies;
 
 namespace {
@@ -84,6 +86,7 @@ const testing_support::ChildProcessEntry packaged_start("packaged start", [](con
         console::print(QStringLiteral("refused ") + refused.source + QStringLiteral(": ") + refused.reason);
     return 0;
 });
+
 
 }  // namespace
 
@@ -177,4 +180,35 @@ TEST(StartupIntake, AnUnreadableTemplateGivesWayToTheCopyInOriginalDBsAndTheBoxN
                   QStringLiteral(", because ") + reason +
                   QStringLiteral(".\n\nThe file has been left as it is. The demo database took ") + kept +
                   QStringLiteral(" in its place."));
+}
+
+// The demo template beside the program carries a trigger, and the deployment takes nothing in its
+// place; the opening that follows takes the saved demo book of the data folder. The start tells
+// the refusal once its books are open, naming the file that was taken rather than saying that
+// none was.
+TEST(StartupIntake, ARefusedTemplateIsToldOnceTheBooksAreOpenNamingWhatALaterStepTook)
+{
+    PackagedLayout layout;
+    make_sample_book(demo_template(layout), QStringLiteral("hostile"));
+    testing_support::add_trigger(demo_template(layout), QStringLiteral("take_lines"));
+    const QString saved = layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_demo_default.db");
+    make_sample_book(saved, QStringLiteral("saved demo book"));
+    take_untold_book_refusals();
+    testing_support::ScriptedUserInteraction ui;
+
+    shell_databases::deploy_packaged_databases();
+    EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
+    QString mode = QStringLiteral("demo");
+    const std::shared_ptr<DatabaseService> books = shell_databases::open_startup_database(mode, nullptr);
+
+    EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("saved demo book"));
+    QStringList told;
+    for (const auto& call : ui.calls())
+        if (call.title == QStringLiteral("Demo Book Refused"))
+            told << call.text;
+    ASSERT_EQ(told.size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(told.first().startsWith(demo_template(layout) + QStringLiteral(" was not used for the demo database ")))
+        << told.first().toStdString();
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral("The demo database took ") + saved + QStringLiteral(" in its place.")))
+        << told.first().toStdString();
 }
