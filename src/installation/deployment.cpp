@@ -100,17 +100,6 @@ QVector<TemplateSource> saved_defaults_before_skeletons(const QVector<TemplateSo
     return ordered + sources.mid(skeleton);
 }
 
-// An installed copy keeps its templates for the next user; a portable one leaves them in the
-// data folder only.
-void release_template(const QString& handed_over)
-{
-    if (handed_over.isEmpty())
-        return;
-    if (RuntimeEnvironment::current().is_installed_location(QFileInfo(handed_over).absolutePath()))
-        return;
-    QFile::remove(handed_over);
-}
-
 // The first of `sources` that passes the checks takes the place of `target` (the user's file goes
 // aside, never away); a refused one is left as it is and the next is tried.
 std::optional<TemplateSource> take_in_first(const QVector<TemplateSource>& sources, const QString& target,
@@ -158,7 +147,7 @@ void deploy_one(const QString& target, const QString& template_name, const QStri
     const auto keep_and_hand_over = [&](const QString& source, const QString& staged) {
         if (!same_path(source, original))
             copy_database_file(staged, original);
-        release_template(handed_over.value(source));
+        hand_over_template(handed_over.value(source));
     };
     QString error;
     if (!take_in_first(sources, target, &error, keep_and_hand_over)) {
@@ -170,6 +159,16 @@ void deploy_one(const QString& target, const QString& template_name, const QStri
 }
 
 }  // namespace
+
+void hand_over_template(const QString& path, const RuntimeEnvironment& environment)
+{
+    const QString executable_dir = environment.executable_dir;
+    if (path.isEmpty() || executable_dir.isEmpty() ||
+        normalised_path(QFileInfo(path).absolutePath()) != normalised_path(executable_dir) ||
+        environment.is_installed_location(executable_dir))
+        return;
+    QFile::remove(path);
+}
 
 void deploy_portable_dbs()
 {
@@ -251,7 +250,7 @@ void prepare_packaged_database_file(const QString& db_path, const QString& db_na
     QString error;
     const std::optional<TemplateSource> source = take_in_first(sources, db_path, &error);
     if (source)
-        release_template(source->handed_over);
+        hand_over_template(source->handed_over);
     else if (!error.isEmpty())
         console::print(QStringLiteral("ERROR: Could not copy ") + name + QStringLiteral(" template: ") + error);
 }

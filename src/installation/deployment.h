@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation/runtime_environment.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,6 +25,12 @@ struct PortableDeployStatus {
 // data folder (IntakeTurn): a start that waited for another's reports no existing data, since
 // what it finds is what that start put in place or tells of itself.
 void deploy_portable_dbs();
+
+// A portable copy leaves a template it took in to the data folder: the file beside its executable
+// is removed once taken. An installed copy keeps its templates for the next user, and a file
+// elsewhere is never removed.
+void hand_over_template(const QString& path, const RuntimeEnvironment& environment = RuntimeEnvironment::current());
+
 // Absent until a deployment has run in the packaged build.
 std::optional<PortableDeployStatus> get_portable_deploy_status();
 

@@ -6,6 +6,7 @@
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
+#include "installation/deployment.h"
 #include "installation/incoming_books.h"
 #include "installation/intake_turn.h"
 #include "services/shell/database_problems.h"
@@ -22,17 +23,6 @@ void set_error(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-// A portable copy hands over a source beside its executable once it was taken; an installed one
-// keeps it.
-void hand_over_source(const QString& source, const RuntimeEnvironment& environment)
-{
-    const QString executable_dir = environment.executable_dir;
-    if (!executable_dir.isEmpty() &&
-        normalised_path(QFileInfo(source).absolutePath()) == normalised_path(executable_dir) &&
-        !environment.is_installed_location(executable_dir))
-        QFile::remove(source);
 }
 
 }  // namespace
@@ -75,7 +65,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
         set_error(error, incoming.refusal.isEmpty() ? incoming.error : incoming.refusal);
         return false;
     }
-    hand_over_source(source, environment);
+    hand_over_template(source, environment);
     return true;
 }
 
@@ -120,7 +110,7 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
     // A demo book the checks refuse is told of by the start-up; the next one found is tried.
     const BookSearch search = take_in_first_book_file(sources, target, ReplacedBook::MovedAsideWhenItHoldsEntries);
     if (!search.taken.isEmpty())
-        hand_over_source(search.taken, environment);
+        hand_over_template(search.taken, environment);
     else if (!search.error.isEmpty())
         console::print(QStringLiteral("ERROR: Could not load demo database: ") + search.error);
     if (search.taken.isEmpty())
