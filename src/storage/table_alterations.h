@@ -10,9 +10,10 @@ namespace schema {
 // What one of the layout's tables in a file declares that the program does not make: a table
 // from outside (a backup, a template) read as the program makes it, so that a foreign key with
 // an action of its own, a check, a default, a collation, a conflict clause, a unique index or a
-// generated column cannot change the books unseen. Each item says what, in a message's words ("a foreign key from
-// bank_line_id to bank_transactions(id) ON DELETE CASCADE"). The program's own declaration is
-// made from the layout (database_schema.h) in a database in memory and read back the same way.
+// generated column cannot change the books unseen. Each item says what, in a message's words
+// ("a foreign key from bank_line_id to bank_transactions(id) ON DELETE CASCADE"). The program's
+// own declaration is made from the layout (database_schema.h) in a database in memory and read
+// back the same way.
 //
 // Older books pass: a column, a NOT NULL, a foreign key or a check the program declares may be
 // missing (older versions made fewer; the opening adds columns without their foreign keys), and

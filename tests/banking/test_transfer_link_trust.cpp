@@ -153,19 +153,10 @@ protected:
                       const QString& description = QStringLiteral("Sweep"), const QString& rate_text = QString(),
                       double charges = 0.0)
     {
-        TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date_text;
-        input.amount = amount;
-        input.rate_text = rate_text;
-        input.description = description;
-        input.charges = charges;
-        const TransferOutcome outcome = make_transfer(db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        const qint64 journal = book.add_transfer(from, to, amount, date_text, description, rate_text, charges);
         const Records lines = db().query(QStringLiteral("SELECT id FROM bank_transactions ORDER BY id DESC LIMIT 2"));
         return {lines.at(1).value(QStringLiteral("id")).toLongLong(), lines.at(0).value(QStringLiteral("id")).toLongLong(),
-                outcome.journal_id};
+                journal};
     }
 
     // A line coded as a transfer's that carries the id of `journal`.

@@ -52,17 +52,10 @@ public:
     // without their link as an older version kept them.
     Made transfer(qint64 from, qint64 to, double amount, const QString& rate, const QString& date)
     {
-        banking::TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date;
-        input.amount = amount;
-        input.rate_text = rate;
-        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        Made made{outcome.journal_id, line_of(outcome.journal_id, from), line_of(outcome.journal_id, to)};
+        const qint64 journal = book.add_transfer(from, to, amount, date, QString(), rate);
+        Made made{journal, line_of(journal, from), line_of(journal, to)};
         book.db().execute("UPDATE bank_transactions SET transfer_journal_id = NULL WHERE transfer_journal_id = ?",
-                          {outcome.journal_id});
+                          {journal});
         return made;
     }
 

@@ -112,17 +112,7 @@ protected:
     qint64 transfer(qint64 from, qint64 to, double amount, const QString& description, const QString& rate = QString(),
                     double charges = 0.0, const QString& date = "10/03/2025")
     {
-        banking::TransferInput input;
-        input.from_account = from;
-        input.to_account = to;
-        input.date_text = date;
-        input.amount = amount;
-        input.charges = charges;
-        input.rate_text = rate;
-        input.description = description;
-        const banking::TransferOutcome outcome = banking::make_transfer(book.db(), input);
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        return outcome.journal_id;
+        return book.add_transfer(from, to, amount, date, description, rate, charges);
     }
 
     PurchaseBook book;

@@ -1,6 +1,9 @@
 #include "support/ledger_book.h"
 
+#include "services/banking/bank_transfer.h"
 #include "storage/database.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -71,6 +74,22 @@ qint64 LedgerBook::add_bank_account(const QString& name, const QString& coa_code
     return db().execute_return_id(
         QStringLiteral("INSERT INTO bank_accounts (name, coa_code, currency) VALUES (?, ?, ?)"),
         {name, coa_code.isNull() ? QVariant() : QVariant(coa_code), currency});
+}
+
+qint64 LedgerBook::add_transfer(qint64 from, qint64 to, double amount, const QString& date_text,
+                                const QString& description, const QString& rate_text, double charges)
+{
+    banking::TransferInput input;
+    input.from_account = from;
+    input.to_account = to;
+    input.date_text = date_text;
+    input.amount = amount;
+    input.charges = charges;
+    input.rate_text = rate_text;
+    input.description = description;
+    const banking::TransferOutcome outcome = banking::make_transfer(db(), input);
+    EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+    return outcome.journal_id;
 }
 
 qint64 LedgerBook::add_journal(const QString& date, const QVector<Line>& lines, const QString& reference,

@@ -46,6 +46,11 @@ public:
     void set_standard_types();
     void set_account_active(const QString& code, bool active);
     qint64 add_bank_account(const QString& name, const QString& coa_code, const QString& currency = "GBP");
+    // A transfer as the Interbank Transfer dialog makes it (the date typed dd/mm/yyyy, the rate as
+    // typed, empty for none): its journal's id. A refused transfer fails the test.
+    qint64 add_transfer(qint64 from, qint64 to, double amount, const QString& date_text,
+                        const QString& description = QString(), const QString& rate_text = QString(),
+                        double charges = 0.0);
     qint64 add_journal(const QString& date, const QVector<Line>& lines, const QString& reference = QString(),
                        const QString& description = QString(), bool is_year_end = false);
     // `nominal_code` null (an invalid QVariant) stores no nominal code.
